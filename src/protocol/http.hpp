@@ -1,0 +1,48 @@
+#pragma once
+// HTTP messages exchanged between machines and services.
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/codec.hpp"
+#include "common/error.hpp"
+#include "common/json.hpp"
+
+namespace zl::protocol {
+
+struct HttpRequest {
+  std::string method;
+  std::string url;
+  std::map<std::string, std::string> headers;  // ordered by name bytes
+  std::vector<uint8_t> body;
+  bool operator==(const HttpRequest&) const = default;
+};
+ZL_JSON_RECORD(HttpRequest, "HttpRequest", field<&HttpRequest::method>("method", required),
+               field<&HttpRequest::url>("url", required),
+               field<&HttpRequest::headers>("headers", required),
+               field<&HttpRequest::body>("body", required))
+
+struct HttpResponse {
+  uint16_t status = 200;
+  std::map<std::string, std::string> headers;
+  std::vector<uint8_t> body;
+  bool operator==(const HttpResponse&) const = default;
+};
+ZL_JSON_RECORD(HttpResponse, "HttpResponse", field<&HttpResponse::status>("status", required),
+               field<&HttpResponse::headers>("headers", required),
+               field<&HttpResponse::body>("body", required))
+
+// The outcome of one HTTP exchange: the answer, or why there is none.
+using HttpExchange = std::expected<HttpResponse, SimError>;
+
+// JSON values: {code, message[, reason]}; an exchange as {"Ok": response} or
+// {"Err": error}. Bodies are arrays of byte values.
+Json error_to_value(const SimError& error);
+Json request_to_value(const HttpRequest& request);
+Json response_to_value(const HttpResponse& response);
+Json exchange_to_value(const HttpExchange& exchange);
+
+}  // namespace zl::protocol

@@ -1,0 +1,50 @@
+#pragma once
+// A frame renderer: the retained RGBA frame, the revision of the scene drawn
+// into it, the interface face and the caches that make repeated frames cheap.
+// One caller at a time: it lives under the world lock or inside one call.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/ui_font.hpp"
+#include "scene/scene.hpp"
+
+namespace zl::render {
+
+// 4 * width * height bytes, rows from the top, pixels from the left, each
+// R, G, B, A in straight alpha, no row padding.
+struct RgbaFrame {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+struct FrameRenderer {
+  RgbaFrame frame;
+  // Revision of the scene last drawn into `frame`; absent until the first draw.
+  std::optional<uint64_t> last_revision;
+  // Raised when a cache outgrows its budget; the next scene check empties the
+  // caches and clears it.
+  uint64_t reset_count = 0;
+  std::shared_ptr<const UiFont> font;
+  std::map<uint64_t, std::vector<uint8_t>> glyph_cache;
+  std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> image_cache;
+};
+
+// A renderer with the bundled interface face, empty caches, an empty frame and
+// no revision. Panics when the bundled face does not parse.
+FrameRenderer ui_font();
+
+// Empties the glyph and image caches when a reset is pending and answers
+// whether it did.
+bool check_scene(FrameRenderer& renderer);
+
+// Draws the whole frame of a scene that passed text::prepare_scene. An oversized
+// scene is a broken invariant (panic): untrusted scenes are checked first.
+void render_scene(FrameRenderer& renderer, const scene::Scene& scene);
+
+}  // namespace zl::render

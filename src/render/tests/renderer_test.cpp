@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/error.hpp"
+#include "render/frame_renderer.hpp"
+#include "render/graphics_host.hpp"
+#include "render/rasterizer.hpp"
+
+namespace zl::render {
+namespace {
+
+using scene::Color;
+using scene::IntRect;
+using scene::Scene;
+using scene::SceneNode;
+
+SceneNode box(uint64_t id, IntRect bounds, Color fill, int32_t z = 0) {
+  SceneNode node;
+  node.id = id;
+  node.bounds = bounds;
+  node.primitive = scene::Box{fill, std::nullopt, 0};
+  node.z = z;
+  return node;
+}
+
+Scene make_scene(uint32_t width, uint32_t height, Color background = {10, 20, 30, 255}) {
+  Scene s;
+  s.width = width;
+  s.height = height;
+  s.background = background;
+  return s;
+}
+
+std::vector<uint8_t> pixel(const RgbaFrame& f, uint32_t x, uint32_t y) {
+  const uint8_t* p = f.pixels.data() + (size_t{y} * f.width + x) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+std::vector<uint8_t> bytes(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+// ---- renderer state ----------------------------------------------------------------
+
+TEST(FrameRenderer, StartsEmptyWithAFont) {
+  FrameRenderer r = ui_font();
+  EXPECT_NE(r.font, nullptr);
+  EXPECT_EQ(r.frame.width, 0u);
+  EXPECT_TRUE(r.frame.pixels.empty());
+  EXPECT_FALSE(r.last_revision);
+}
+
+TEST(FrameRenderer, BrokenFontBytesDoNotParse) {
+  const uint8_t junk[] = {0, 1, 2, 3};
+  EXPECT_FALSE(parse_ui_font(junk));
+  EXPECT_TRUE(parse_ui_font(bundled_ui_font_bytes()));
+}
+
+TEST(FrameRenderer, CheckSceneEmptiesCachesOnlyWhenAResetIsPending) {
+  FrameRenderer r = ui_font();
+  r.glyph_cache[1] = {1};
+  EXPECT_FALSE(check_scene(r));
+  EXPECT_EQ(r.glyph_cache.size(), 1u);
+  r.reset_count = 3;
+  r.image_cache["a"] = nullptr;
+  EXPECT_TRUE(check_scene(r));
+  EXPECT_EQ(r.reset_count, 0u);
+  EXPECT_TRUE(r.glyph_cache.empty());
+  EXPECT_TRUE(r.image_cache.empty());
+  EXPECT_FALSE(check_scene(r));
+}
+
+TEST(RenderScene, SizesTheFrameAndRecordsTheRevision) {
+  FrameRenderer r = ui_font();
+  Scene big = make_scene(6, 4, {1, 2, 3, 4});
+  big.revision = 9;
+  big.nodes = {box(1, {1, 1, 2, 2}, {200, 100, 50, 255})};
+  render_scene(r, big);
+  EXPECT_EQ(r.frame.width, 6u);
+  EXPECT_EQ(r.frame.height, 4u);
+  EXPECT_EQ(r.frame.pixels.size(), 96u);
+  EXPECT_EQ(r.last_revision, 9u);
+  EXPECT_EQ(pixel(r.frame, 0, 0), (std::vector<uint8_t>{1, 2, 3, 4}));  // background as stored
+  EXPECT_EQ(pixel(r.frame, 2, 2), (std::vector<uint8_t>{200, 100, 50, 255}));
+
+  // Shrinking keeps no stale pixels: everything not covered is background.
+  Scene small = make_scene(3, 2, {7, 7, 7, 7});
+  small.revision = 10;
+  render_scene(r, small);
+  EXPECT_EQ(r.frame.width, 3u);
+  EXPECT_EQ(r.last_revision, 10u);
+  EXPECT_EQ(r.frame.pixels, std::vector<uint8_t>(24, 7));
+
+  render_scene(r, make_scene(0, 5));
+  EXPECT_EQ(r.frame.height, 5u);
+  EXPECT_TRUE(r.frame.pixels.empty());
+}
+
+TEST(RenderScene, OversizedSceneIsABrokenInvariant) {
+  for (auto [w, h] : {std::pair{4097u, 4096u}, std::pair{2147483648u, 1u}}) {
+    FrameRenderer r = ui_font();
+    try {
+      render_scene(r, make_scene(w, h));
+      ADD_FAILURE() << "no panic for " << w << "x" << h;
+    } catch (const Panic& p) {
+      EXPECT_EQ(p.message,
+                "frame exceeds dimension safety limit; call try_render for untrusted scenes");
+    }
+    EXPECT_FALSE(r.last_revision);
+  }
+}
+
+// ---- rasterisation ---------------------------------------------------------------------
+
+TEST(Rasterize, PaintsInZOrderWithinDamageOnly) {
+  const Color red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+  Scene s = make_scene(8, 8);
+  s.nodes = {box(1, {0, 0, 8, 8}, red, 5), box(2, {0, 0, 4, 4}, green, 0),
+             box(3, {2, 2, 4, 4}, blue, 5)};
+  FrameRenderer r = ui_font();
+  render_scene(r, s);
+  EXPECT_EQ(pixel(r.frame, 0, 0), bytes(red));   // z 5 over z 0
+  EXPECT_EQ(pixel(r.frame, 3, 3), bytes(blue));  // later of equal z on top
+  EXPECT_EQ(pixel(r.frame, 7, 7), bytes(red));
+
+  // Damage outside the frame or empty changes nothing; a partial rectangle
+  // only its own pixels.
+  const std::vector<uint8_t> before = r.frame.pixels;
+  Scene changed = s;
+  changed.nodes[0] = box(1, {0, 0, 8, 8}, green, 5);
+  const IntRect outside[] = {{8, 0, 4, 4}, {-4, -4, 4, 4}, {2, 2, 0, 3}};
+  rasterize(r, changed, outside);
+  EXPECT_EQ(r.frame.pixels, before);
+  const IntRect corner[] = {{-5, -5, 6, 6}};  // clamps to the single pixel (0, 0)
+  rasterize(r, changed, corner);
+  EXPECT_EQ(pixel(r.frame, 0, 0), bytes(green));
+  EXPECT_EQ(pixel(r.frame, 1, 0), bytes(red));
+}
+
+TEST(Rasterize, RepaintingAnyDamageMatchesAFullRender) {
+  Scene s = make_scene(16, 12);
+  s.nodes = {box(1, {2, 2, 10, 6}, {250, 10, 10, 128}),
+             box(2, {5, 1, 6, 9}, {10, 250, 10, 200}, 1)};
+  s.nodes[1].opacity = 90;
+  SceneNode clipped = box(3, {0, 0, 16, 12}, {1, 1, 1, 255}, 2);
+  clipped.clip = IntRect{20, 20, 5, 5};  // beside the frame: draws nothing
+  SceneNode invisible = box(4, {0, 0, 16, 12}, {9, 9, 9, 255}, 3);
+  invisible.opacity = 0;
+  SceneNode moved = box(5, {0, 0, 3, 3}, {40, 50, 60, 255});
+  moved.transform.tx = 12;
+  moved.transform.ty = 8;
+  s.nodes.push_back(clipped);
+  s.nodes.push_back(invisible);
+  s.nodes.push_back(moved);
+
+  FrameRenderer full = ui_font();
+  render_scene(full, s);
+  EXPECT_EQ(pixel(full.frame, 13, 9), (std::vector<uint8_t>{40, 50, 60, 255}));
+  EXPECT_EQ(pixel(full.frame, 1, 1), (std::vector<uint8_t>{10, 20, 30, 255}));
+
+  FrameRenderer partial = ui_font();
+  render_scene(partial, make_scene(16, 12, {99, 99, 99, 99}));
+  const IntRect pieces[] = {{0, 0, 16, 5}, {0, 4, 7, 8}, {7, 5, 9, 7}};
+  rasterize(partial, s, pieces);
+  EXPECT_EQ(partial.frame.pixels, full.frame.pixels);
+}
+
+TEST(BlendPixel, FollowsTheWeightThresholds) {
+  struct Case {
+    uint32_t weight;
+    std::vector<uint8_t> before, after;
+  };
+  const Case cases[] = {
+      {127, {0, 0, 0, 255}, {0, 0, 0, 255}},       {128, {0, 0, 0, 255}, {1, 0, 0, 255}},
+      {64898, {5, 5, 5, 0}, {255, 0, 0, 255}},     {65025, {5, 5, 5, 5}, {255, 0, 0, 255}},
+      {255 * 128, {0, 0, 0, 0}, {255, 0, 0, 128}},  // over transparent: the colour alone
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> px = c.before;
+    blend_pixel(px.data(), 255, 0, 0, c.weight);
+    EXPECT_EQ(px, c.after) << "weight " << c.weight;
+  }
+}
+
+// ---- graphics host rendering -------------------------------------------------------------
+
+TEST(GraphicsHostRender, RendersFreshFramesAndReportsCheckFailures) {
+  auto host = make_graphics_host();
+  Scene s = make_scene(5, 3);
+  s.nodes = {box(1, {1, 0, 2, 2}, {255, 255, 255, 255})};
+  auto rgba = host->render_rgba(s);
+  ASSERT_TRUE(rgba) << rgba.error();
+  EXPECT_EQ(rgba->width, 5u);
+  EXPECT_EQ(rgba->height, 3u);
+  FrameRenderer r = ui_font();
+  render_scene(r, s);
+  EXPECT_EQ(rgba->rgba, r.frame.pixels);
+  EXPECT_EQ(host->render_rgba(s), rgba);
+
+  auto png = host->render_png(s);
+  ASSERT_TRUE(png) << png.error();
+  EXPECT_EQ(host->decode_image(*png), rgba);
+
+  Scene dup = s;
+  dup.nodes.push_back(box(1, {}, {}));
+  for (const std::string& error : {host->render_rgba(dup).error(), host->render_png(dup).error()}) {
+    EXPECT_EQ(error, "duplicate node id 1");
+  }
+  EXPECT_EQ(host->render_rgba(make_scene(4097, 4096)).error(),
+            "scene dimensions exceed raster bounds");
+  // A side of 0 passes the scene check but has no PNG form.
+  EXPECT_TRUE(host->render_rgba(make_scene(0, 3)));
+  auto empty_png = host->render_png(make_scene(0, 3));
+  ASSERT_FALSE(empty_png);
+  EXPECT_FALSE(empty_png.error().empty());
+}
+
+}  // namespace
+}  // namespace zl::render

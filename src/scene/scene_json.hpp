@@ -1,0 +1,28 @@
+#pragma once
+// The JSON text of a scene as a Python caller receives it, and of one node as
+// its fingerprint is computed over. Compact, keys in a fixed order, optional
+// members left out or written as null member by member.
+
+#include <string>
+
+#include "scene/scene.hpp"
+
+namespace zl::json {
+class Writer;
+}
+
+namespace zl::scene {
+
+// {"x":…,"y":…,"width":…,"height":…}
+void write_rect(json::Writer& w, const IntRect& rect);
+// [r,g,b,a]
+void write_color(json::Writer& w, const Color& color);
+// One node object.
+void write_node(json::Writer& w, const SceneNode& node);
+// The whole scene dictionary.
+void write_scene(json::Writer& w, const Scene& scene);
+
+// The compact text of write_scene alone.
+std::string scene_text(const Scene& scene);
+
+}  // namespace zl::scene
