@@ -1,0 +1,39 @@
+#pragma once
+// Rebuilding recorded debug sessions: which adapter a recorded session
+// needs, and the bounded capture of a stopped session's variables as a list
+// of groups in which each variable points at the group of its children.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "computer/debugger.hpp"
+
+namespace zl::debugger {
+
+enum class ReplayAdapter : uint8_t { Python, Node };
+
+// "python" or "node", byte for byte; anything else is refused with the
+// "no debug adapter for ... is installed on this machine" text.
+std::expected<ReplayAdapter, std::string> replay_adapter(std::string_view kind);
+
+inline constexpr uint64_t k_replay_budget = 1000000;  // execution budget of a rebuilt engine
+inline constexpr uint64_t k_capture_depth = 4;        // levels captured: 0 to 3
+inline constexpr size_t k_capture_groups = 2000;
+inline constexpr size_t k_capture_per_group = 200;
+
+// Lists the variables of an engine reference; none when the engine refuses.
+using VariableLister = std::function<std::optional<std::vector<Variable>>(uint64_t reference)>;
+
+// Captures the variables of `reference` into a new group and, depth first,
+// their children into later groups. Each captured variable's `reference` is
+// the 1-based position of its children's group, or 0. Returns the position
+// of the group created, or 0 when nothing was captured.
+uint64_t collect_variables(const VariableLister& list, uint64_t reference, uint64_t depth,
+                           std::vector<std::vector<Variable>>& groups);
+
+}  // namespace zl::debugger

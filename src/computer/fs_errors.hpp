@@ -1,0 +1,44 @@
+#pragma once
+// The file system's one error type and its two text forms: the short
+// display text the kernel and the agent see, and the standard Unix text the
+// machine's command-line tools print.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace zl::computer {
+
+// The path is what the failing step saw: sometimes the whole path, sometimes
+// the single name looked up inside a directory.
+struct VfsError {
+  enum class Kind : uint8_t {
+    NotFound,
+    AlreadyExists,
+    NotADirectory,
+    IsADirectory,
+    DirectoryNotEmpty,
+    TooManySymlinks,  // carries no path
+    PermissionDenied,
+    InvalidPath,
+  };
+  Kind kind = Kind::NotFound;
+  std::string path;
+
+  // "not found: <path>", "already exists: <path>", ..., "too many symbolic links".
+  std::string display() const;
+  // "No such file or directory", "File exists", ...: the variant alone decides.
+  std::string_view posix_message() const { return posix_message_of(kind); }
+  static std::string_view posix_message_of(Kind kind);
+  bool operator==(const VfsError&) const = default;
+};
+
+template <class T>
+using VfsResult = std::expected<T, VfsError>;
+
+inline std::unexpected<VfsError> vfs_fail(VfsError::Kind kind, std::string_view path) {
+  return std::unexpected(VfsError{kind, std::string(path)});
+}
+
+}  // namespace zl::computer

@@ -1,0 +1,153 @@
+#include "computer/package_version.hpp"
+
+#include <array>
+#include <charconv>
+#include <string>
+
+namespace zl::computer::packages {
+
+namespace {
+
+using Key = std::vector<uint64_t>;
+
+// Unicode white space as UTF-8: the ASCII controls and space, then the rest.
+constexpr std::array<std::string_view, 19> k_wide_spaces{
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+
+size_t space_at(std::string_view text) {
+  if (text.empty()) return 0;
+  const char c = text.front();
+  if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+  for (const std::string_view space : k_wide_spaces) {
+    if (text.starts_with(space)) return space.size();
+  }
+  return 0;
+}
+
+// Length of the white space that ends the text (one character at a time).
+size_t space_before_end(std::string_view text) {
+  for (size_t n = 1; n <= 3 && n <= text.size(); ++n) {
+    if (space_at(text.substr(text.size() - n)) == n) return n;
+  }
+  return 0;
+}
+
+std::string_view trim(std::string_view text) {
+  while (size_t n = space_at(text)) text.remove_prefix(n);
+  while (size_t n = space_before_end(text)) text.remove_suffix(n);
+  return text;
+}
+
+std::vector<std::string_view> split_spaces(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t start = 0, i = 0;
+  while (i < text.size()) {
+    const size_t n = space_at(text.substr(i));
+    if (n == 0) {
+      ++i;
+      continue;
+    }
+    if (i > start) words.push_back(text.substr(start, i - start));
+    i += n;
+    start = i;
+  }
+  if (start < text.size()) words.push_back(text.substr(start));
+  return words;
+}
+
+std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) break;
+    parts.push_back(text.substr(start, at - start));
+    start = at + separator.size();
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+uint64_t parse_part(std::string_view part) {
+  part = part.substr(0, part.find('-'));
+  if (part.starts_with('+')) part.remove_prefix(1);
+  uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+  if (part.empty() || ec != std::errc() || end != part.data() + part.size()) return 0;
+  return value;
+}
+
+// Same first number, and the same second number or neither has one.
+bool same_minor(const Key& v, const Key& c) {
+  if (v.size() < 2 || c.size() < 2) return v.size() < 2 && c.size() < 2;
+  return v[1] == c[1];
+}
+
+bool wildcard_matches(std::string_view pattern, std::string_view version) {
+  const auto want = split(pattern, ".");
+  const auto have = split(version, ".");
+  const size_t n = std::min(want.size(), have.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (want[i] == "*" || want[i] == "x") continue;
+    if (want[i] != have[i]) return false;
+  }
+  return true;
+}
+
+bool token_matches(std::string_view version, const Key& v, std::string_view token) {
+  if (token.starts_with('~')) {
+    const Key c = parse_version(token.substr(1));
+    return v >= c && v[0] == c[0] && same_minor(v, c);
+  }
+  if (token.starts_with('^')) {
+    const Key c = parse_version(token.substr(1));
+    if (!(v >= c) || v[0] != c[0]) return false;
+    return c[0] != 0 || same_minor(v, c);
+  }
+  if (token.starts_with(">=")) return v >= parse_version(token.substr(2));
+  if (token.starts_with("<=")) return v <= parse_version(token.substr(2));
+  if (token.starts_with('>')) return v > parse_version(token.substr(1));
+  if (token.starts_with('=')) return v == parse_version(token.substr(1));
+  if (token.starts_with('<')) return v < parse_version(token.substr(1));
+  if (token.find('*') != std::string_view::npos || token.find('x') != std::string_view::npos) {
+    return wildcard_matches(token, version);
+  }
+  return parse_version(token) == v;
+}
+
+bool matches(std::string_view version, const Key& v, std::string_view constraint) {
+  const std::string_view text = trim(constraint);
+  if (text.empty() || text == "*" || text == "latest") return true;
+  if (text.find("||") != std::string_view::npos) {
+    for (const std::string_view piece : split(text, "||")) {
+      if (matches(version, v, piece)) return true;
+    }
+    return false;
+  }
+  const auto tokens = split_spaces(text);
+  if (tokens.size() > 1) {
+    for (const std::string_view token : tokens) {
+      if (!matches(version, v, token)) return false;
+    }
+    return true;
+  }
+  return token_matches(version, v, text);
+}
+
+}  // namespace
+
+std::vector<uint64_t> parse_version(std::string_view text) {
+  while (text.starts_with('v')) text.remove_prefix(1);
+  Key key;
+  for (const std::string_view part : split(text, ".")) key.push_back(parse_part(part));
+  return key;
+}
+
+bool version_matches(std::string_view version, std::string_view constraint) {
+  return matches(version, parse_version(version), constraint);
+}
+
+}  // namespace zl::computer::packages

@@ -1,0 +1,649 @@
+#include "computer/process_table.hpp"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <type_traits>
+
+namespace zl::computer {
+
+namespace {
+
+constexpr uint64_t k_mib = 1024 * 1024;
+
+// Unicode white space, as UTF-8 sequences beyond the ASCII ones.
+constexpr std::array<std::string_view, 19> k_wide_spaces{
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+
+// Length of the white-space character at the start of the text, or 0.
+size_t space_length(std::string_view text) {
+  const char c = text.front();
+  if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+  for (const std::string_view space : k_wide_spaces) {
+    if (text.starts_with(space)) return space.size();
+  }
+  return 0;
+}
+
+std::vector<std::string_view> split_words(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t start = 0, i = 0;
+  while (i < text.size()) {
+    const size_t n = space_length(text.substr(i));
+    if (n == 0) {
+      ++i;
+      continue;
+    }
+    if (i > start) words.push_back(text.substr(start, i - start));
+    i += n;
+    start = i;
+  }
+  if (start < text.size()) words.push_back(text.substr(start));
+  return words;
+}
+
+}  // namespace
+
+std::string_view ProcessState::name() const {
+  static constexpr std::array<std::string_view, 5> names{"Running", "Sleeping", "Stopped", "Zombie",
+                                                         "Exited"};
+  return names[value.index()];
+}
+
+std::string_view to_string(SignalDisposition disposition) {
+  switch (disposition) {
+    case SignalDisposition::Default:
+      return "Default";
+    case SignalDisposition::Ignore:
+      return "Ignore";
+    case SignalDisposition::Notify:
+      return "Notify";
+  }
+  return "Default";
+}
+
+ProcessTable::ProcessTable() {
+  Process init;
+  init.pid = 1;
+  init.parent = 0;
+  init.group = 1;
+  init.owner = "root";
+  init.command = "init";
+  init.rss_bytes = rss_for_command("init");
+  processes.mut().emplace(1, std::move(init));
+}
+
+const Process* ProcessTable::find(uint64_t pid) const {
+  const auto it = processes->find(pid);
+  return it == processes->end() ? nullptr : &it->second;
+}
+
+size_t ProcessTable::reap_exited() {
+  std::vector<uint64_t> gone;
+  for (const auto& [pid, process] : *processes) {
+    if (std::holds_alternative<ProcessState::Exited>(process.state.value)) gone.push_back(pid);
+  }
+  if (gone.empty()) return 0;  // reading only: keep sharing the map
+  auto& map = processes.mut();
+  for (const uint64_t pid : gone) map.erase(pid);
+  return gone.size();
+}
+
+uint64_t ProcessTable::spawn(uint64_t parent, std::string_view owner, std::string_view command,
+                             uint64_t now, std::string_view tty) {
+  reap_exited();
+  const uint64_t pid = next_pid;
+  ++next_pid;  // u64 counted up by one per process: cannot run out
+  const Process* parent_process = find(parent);
+  if (parent_process == nullptr) {
+    parent = 1;
+    parent_process = find(1);
+  }
+  Process process;
+  process.pid = pid;
+  process.parent = parent;
+  process.group = pid;
+  process.owner = std::string(owner);
+  process.command = std::string(command);
+  process.started = now;
+  if (parent_process != nullptr && !parent_process->fds.empty()) {
+    process.fds = parent_process->fds;
+  } else {
+    process.fds = {{0, FileDescriptor{FileDescriptor::Stdin{}}},
+                   {1, FileDescriptor{FileDescriptor::Stdout{}}},
+                   {2, FileDescriptor{FileDescriptor::Stderr{}}}};
+  }
+  process.tty = std::string(tty);
+  process.rss_bytes = rss_for_command(command);
+  processes.mut().emplace(pid, std::move(process));
+  return pid;
+}
+
+std::expected<void, std::string> ProcessTable::bind_listener(uint64_t pid,
+                                                             std::string_view listener) {
+  const Process* process = find(pid);
+  if (process == nullptr) return std::unexpected(std::string("no such process"));
+  if (!process->state.alive()) return std::unexpected(std::string("process exited"));
+  processes.mut().at(pid).listeners.insert(std::string(listener));
+  return {};
+}
+
+uint64_t rss_for_command(std::string_view command) {
+  std::string_view word;
+  for (const std::string_view w : split_words(command)) {
+    if (w.find('=') == std::string_view::npos) {
+      word = w;
+      break;
+    }
+  }
+  const size_t cut = word.find_last_of("/\\");
+  const std::string_view base = cut == std::string_view::npos ? word : word.substr(cut + 1);
+  if (base == "sh" || base == "bash" || base == "sudo" || base == "winsh" || base == "winshell") {
+    return 3 * k_mib;
+  }
+  if (base == "sqlbox3") return 6 * k_mib;
+  if (base == "git") return 8 * k_mib;
+  if (base == "service") return 24 * k_mib;
+  if (base == "python" || base == "python3" || base == "python3.12") return 28 * k_mib;
+  if (base == "node" || base == "node24") return 48 * k_mib;
+  return 2 * k_mib;
+}
+
+}  // namespace zl::computer
+
+namespace zl::computer {
+
+namespace {
+
+constexpr std::string_view k_no_such_process = "no such process";
+
+std::unexpected<std::string> refuse(std::string_view message) {
+  return std::unexpected(std::string(message));
+}
+
+bool is_dead(const Process& p) { return !p.state.alive(); }
+
+}  // namespace
+
+bool ProcessState::operator==(const ProcessState& other) const {
+  if (value.index() != other.value.index()) return false;
+  return std::visit(
+      [&](const auto& a) {
+        using T = std::decay_t<decltype(a)>;
+        const T& b = std::get<T>(other.value);
+        if constexpr (std::is_same_v<T, Sleeping>) return a.until == b.until;
+        if constexpr (std::is_same_v<T, Zombie> || std::is_same_v<T, Exited>)
+          return a.code == b.code;
+        return true;
+      },
+      value);
+}
+
+bool FileDescriptor::operator==(const FileDescriptor& other) const {
+  if (value.index() != other.value.index()) return false;
+  return std::visit(
+      [&](const auto& a) {
+        using T = std::decay_t<decltype(a)>;
+        const T& b = std::get<T>(other.value);
+        if constexpr (std::is_same_v<T, File>)
+          return a.path == b.path && a.offset == b.offset && a.writable == b.writable;
+        if constexpr (std::is_same_v<T, Pipe>) return a.pipe == b.pipe && a.write == b.write;
+        if constexpr (std::is_same_v<T, Socket>) return a.listener == b.listener;
+        return true;
+      },
+      value);
+}
+
+std::expected<std::vector<std::string>, std::string> ProcessTable::terminate(uint64_t pid,
+                                                                             int32_t status,
+                                                                             uint64_t time) {
+  if (pid == 1) return refuse("cannot terminate init");
+  const Process* found = find(pid);
+  if (found == nullptr) return refuse(k_no_such_process);
+  if (is_dead(*found)) return std::vector<std::string>{};
+
+  auto& map = processes.mut();
+  Process& process = map.at(pid);
+  if (process.parent == 1) {
+    process.state.value = ProcessState::Exited{status};
+  } else {
+    process.state.value = ProcessState::Zombie{status};
+  }
+  process.ended = time;
+  process.fds.clear();
+  std::vector<std::string> released(process.listeners.begin(), process.listeners.end());
+  process.listeners.clear();
+
+  for (auto& [other_pid, other] : map) {
+    if (other.parent != pid || other_pid == pid) continue;
+    other.parent = 1;
+    if (const auto* zombie = std::get_if<ProcessState::Zombie>(&other.state.value)) {
+      other.state.value = ProcessState::Exited{zombie->code};
+    }
+  }
+  return released;
+}
+
+std::vector<Process> ProcessTable::list() const {
+  std::vector<Process> out;
+  for (const auto& [pid, process] : *processes) {
+    if (!std::holds_alternative<ProcessState::Exited>(process.state.value)) out.push_back(process);
+  }
+  return out;
+}
+
+std::expected<std::optional<int32_t>, std::string> ProcessTable::wait_child(uint64_t child,
+                                                                            uint64_t parent) {
+  const Process* found = find(child);
+  if (found == nullptr) return refuse(k_no_such_process);
+  if (found->parent != parent) return refuse("not a child");
+  if (found->state.alive()) return std::optional<int32_t>{};
+  int32_t code = 0;
+  if (const auto* zombie = std::get_if<ProcessState::Zombie>(&found->state.value)) {
+    code = zombie->code;
+    processes.mut().at(child).state.value = ProcessState::Exited{code};
+  } else {
+    code = std::get<ProcessState::Exited>(found->state.value).code;
+  }
+  return std::optional<int32_t>(code);
+}
+
+ProcessResult ProcessTable::sleep_until(uint64_t pid, uint64_t until) {
+  const Process* found = find(pid);
+  if (found == nullptr) return refuse(k_no_such_process);
+  if (!std::holds_alternative<ProcessState::Running>(found->state.value)) {
+    return refuse("process not running");
+  }
+  processes.mut().at(pid).state.value = ProcessState::Sleeping{until};
+  return {};
+}
+
+std::optional<uint64_t> ProcessTable::next_wake() const {
+  std::optional<uint64_t> earliest;
+  for (const auto& [pid, process] : *processes) {
+    if (const auto* sleeping = std::get_if<ProcessState::Sleeping>(&process.state.value)) {
+      if (!earliest || sleeping->until < *earliest) earliest = sleeping->until;
+    }
+  }
+  return earliest;
+}
+
+std::vector<uint64_t> ProcessTable::sweep(uint64_t now) {
+  std::vector<uint64_t> due;
+  for (const auto& [pid, process] : *processes) {
+    const auto* sleeping = std::get_if<ProcessState::Sleeping>(&process.state.value);
+    if (sleeping != nullptr && sleeping->until <= now) due.push_back(pid);
+  }
+  for (const uint64_t pid : due) {
+    const Process& process = processes->at(pid);
+    const uint64_t until = std::get<ProcessState::Sleeping>(process.state.value).until;
+    if (process.wake_exit) {
+      // The caller learns of the end through the state; listeners released
+      // here are withdrawn by the kernel when it sees the exit.
+      (void)terminate(pid, *process.wake_exit, until);
+    } else {
+      processes.mut().at(pid).state.value = ProcessState::Running{};
+    }
+  }
+  return due;
+}
+
+std::expected<std::vector<std::string>, std::string> ProcessTable::signal(uint64_t pid,
+                                                                          std::string_view name,
+                                                                          std::string_view user,
+                                                                          uint64_t now) {
+  const Process* found = find(pid);
+  if (found == nullptr) return refuse(k_no_such_process);
+  if (user != "root" && user != found->owner) return refuse("permission denied");
+
+  std::string_view bare = name;
+  while (bare.starts_with("SIG")) bare.remove_prefix(3);
+  std::string_view canonical = bare;
+  if (bare == "9") canonical = "KILL";
+  if (bare == "2") canonical = "INT";
+  if (bare == "15") canonical = "TERM";
+  if (bare == "19") canonical = "STOP";
+  if (bare == "18") canonical = "CONT";
+
+  if (canonical == "0") return std::vector<std::string>{};
+  if (canonical != "KILL" && canonical != "STOP" && canonical != "CONT") {
+    const auto it = found->signal_dispositions.find(std::string(canonical));
+    if (it != found->signal_dispositions.end()) {
+      if (it->second == SignalDisposition::Ignore) return std::vector<std::string>{};
+      if (it->second == SignalDisposition::Notify) {
+        processes.mut().at(pid).pending_signals.emplace_back(canonical);
+        return std::vector<std::string>{};
+      }
+    }
+  }
+
+  if (canonical == "KILL" || canonical == "TERM" || canonical == "INT") {
+    int32_t status = 143;
+    if (bare == "9" || bare == "KILL") status = 137;
+    if (bare == "2" || bare == "INT") status = 130;
+    return terminate(pid, status, now);
+  }
+  if (canonical == "STOP" || canonical == "TSTP") {
+    if (pid == 1) return refuse("cannot stop init");
+    if (is_dead(*found)) return std::vector<std::string>{};
+    processes.mut().at(pid).state.value = ProcessState::Stopped{};
+    return std::vector<std::string>{};
+  }
+  if (canonical == "CONT") {
+    if (std::holds_alternative<ProcessState::Stopped>(found->state.value)) {
+      processes.mut().at(pid).state.value = ProcessState::Running{};
+    }
+    return std::vector<std::string>{};
+  }
+  return refuse("unsupported signal");
+}
+
+ProcessResult ProcessTable::validate() const {
+  const Process* init = find(1);
+  if (init == nullptr || init->parent != 0 ||
+      !std::holds_alternative<ProcessState::Running>(init->state.value)) {
+    return refuse("invalid init process");
+  }
+  for (const auto& [key, process] : *processes) {
+    if (key != process.pid || process.pid >= next_pid ||
+        (process.pid != 1 && !processes->contains(process.parent))) {
+      return refuse("invalid process identity/parent");
+    }
+  }
+  return {};
+}
+
+// ---- snapshot forms ---------------------------------------------------------
+
+ZL_JSON_RECORD(FileDescriptor::File, "File", field<&FileDescriptor::File::path>("path", required),
+               field<&FileDescriptor::File::offset>("offset", required),
+               field<&FileDescriptor::File::writable>("writable", required))
+ZL_JSON_RECORD(FileDescriptor::Pipe, "Pipe", field<&FileDescriptor::Pipe::pipe>("pipe", required),
+               field<&FileDescriptor::Pipe::write>("write", required))
+ZL_JSON_RECORD(FileDescriptor::Socket, "Socket",
+               field<&FileDescriptor::Socket::listener>("listener", required))
+
+namespace {
+
+// A variant written as its bare name or as {"Name": {fields}}. Reads the tag;
+// `unit` tells whether the tag names a variant without data.
+bool read_tag(json::Reader& r, std::string& tag, bool& object_form) {
+  const int c = r.peek();
+  if (c == '"') {
+    r.bump();
+    object_form = false;
+    return r.read_string_body(tag);
+  }
+  if (c == '{') {
+    if (!r.enter()) return false;
+    r.bump();
+    object_form = true;
+    bool first = true, has = false;
+    if (!r.map_next_key(first, has, tag)) return false;
+    if (!has) return r.fail("expected value");
+    return r.map_colon();
+  }
+  if (c < 0) return r.fail_peek("EOF while parsing a value");
+  return r.invalid_type("string or map");
+}
+
+bool close_tag(json::Reader& r) {
+  if (!r.map_end()) return false;
+  r.leave();
+  return true;
+}
+
+struct SleepingBody {
+  uint64_t until = 0;
+};
+ZL_JSON_RECORD(SleepingBody, "Sleeping", field<&SleepingBody::until>("until", required))
+struct CodeBody {
+  int32_t code = 0;
+};
+ZL_JSON_RECORD(CodeBody, "Code", field<&CodeBody::code>("code", required))
+
+bool read_u64_key(json::Reader& r, const std::string& key, uint64_t max, uint64_t& out) {
+  const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), out);
+  if (key.empty() || ec != std::errc() || end != key.data() + key.size() || out > max) {
+    return r.fail("invalid number key `" + key + "`");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool json_read(json::Reader& r, ProcessState& out) {
+  std::string tag;
+  bool object_form = false;
+  if (!read_tag(r, tag, object_form)) return false;
+  const auto unknown = [&] {
+    return r.fail(
+        json::unknown_variant_message(tag, {"Running", "Sleeping", "Stopped", "Zombie", "Exited"}));
+  };
+  if (tag == "Running" || tag == "Stopped") {
+    if (tag == "Running") {
+      out.value = ProcessState::Running{};
+    } else {
+      out.value = ProcessState::Stopped{};
+    }
+    if (!object_form) return true;
+    bool was_null = false;
+    if (!r.read_null_if_present(was_null)) return false;
+    if (!was_null) return r.invalid_type("unit variant");
+    return close_tag(r);
+  }
+  if (tag != "Sleeping" && tag != "Zombie" && tag != "Exited") return unknown();
+  if (!object_form) return r.fail("invalid type: unit variant, expected struct variant");
+  if (tag == "Sleeping") {
+    SleepingBody body;
+    if (!json::read_record(r, body)) return false;
+    out.value = ProcessState::Sleeping{body.until};
+  } else {
+    CodeBody body;
+    if (!json::read_record(r, body)) return false;
+    if (tag == "Zombie") {
+      out.value = ProcessState::Zombie{body.code};
+    } else {
+      out.value = ProcessState::Exited{body.code};
+    }
+  }
+  return close_tag(r);
+}
+
+void json_write(json::Writer& w, const ProcessState& v) {
+  std::visit(
+      [&](const auto& s) {
+        using T = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<T, ProcessState::Sleeping>) {
+          w.begin_object();
+          w.key("Sleeping");
+          json::write_record(w, SleepingBody{s.until});
+          w.end_object();
+        } else if constexpr (std::is_same_v<T, ProcessState::Zombie> ||
+                             std::is_same_v<T, ProcessState::Exited>) {
+          w.begin_object();
+          w.key(v.name());
+          json::write_record(w, CodeBody{s.code});
+          w.end_object();
+        } else {
+          w.string(v.name());
+        }
+      },
+      v.value);
+}
+
+bool json_read(json::Reader& r, FileDescriptor& out) {
+  std::string tag;
+  bool object_form = false;
+  if (!read_tag(r, tag, object_form)) return false;
+  if (tag == "Stdin" || tag == "Stdout" || tag == "Stderr") {
+    if (tag == "Stdin") out.value = FileDescriptor::Stdin{};
+    if (tag == "Stdout") out.value = FileDescriptor::Stdout{};
+    if (tag == "Stderr") out.value = FileDescriptor::Stderr{};
+    if (!object_form) return true;
+    bool was_null = false;
+    if (!r.read_null_if_present(was_null)) return false;
+    if (!was_null) return r.invalid_type("unit variant");
+    return close_tag(r);
+  }
+  if (tag != "File" && tag != "Pipe" && tag != "Socket") {
+    return r.fail(json::unknown_variant_message(
+        tag, {"Stdin", "Stdout", "Stderr", "File", "Pipe", "Socket"}));
+  }
+  if (!object_form) return r.fail("invalid type: unit variant, expected struct variant");
+  if (tag == "File") {
+    FileDescriptor::File body;
+    if (!json::read_record(r, body)) return false;
+    out.value = std::move(body);
+  } else if (tag == "Pipe") {
+    FileDescriptor::Pipe body;
+    if (!json::read_record(r, body)) return false;
+    out.value = body;
+  } else {
+    FileDescriptor::Socket body;
+    if (!json::read_record(r, body)) return false;
+    out.value = std::move(body);
+  }
+  return close_tag(r);
+}
+
+void json_write(json::Writer& w, const FileDescriptor& v) {
+  std::visit(
+      [&](const auto& d) {
+        using T = std::decay_t<decltype(d)>;
+        if constexpr (std::is_same_v<T, FileDescriptor::File>) {
+          w.begin_object();
+          w.key("File");
+          json::write_record(w, d);
+          w.end_object();
+        } else if constexpr (std::is_same_v<T, FileDescriptor::Pipe>) {
+          w.begin_object();
+          w.key("Pipe");
+          json::write_record(w, d);
+          w.end_object();
+        } else if constexpr (std::is_same_v<T, FileDescriptor::Socket>) {
+          w.begin_object();
+          w.key("Socket");
+          json::write_record(w, d);
+          w.end_object();
+        } else if constexpr (std::is_same_v<T, FileDescriptor::Stdin>) {
+          w.string("Stdin");
+        } else if constexpr (std::is_same_v<T, FileDescriptor::Stdout>) {
+          w.string("Stdout");
+        } else {
+          w.string("Stderr");
+        }
+      },
+      v.value);
+}
+
+bool json_read(json::Reader& r, SignalDisposition& out) {
+  std::string tag;
+  bool object_form = false;
+  if (!read_tag(r, tag, object_form)) return false;
+  if (tag == "Default") {
+    out = SignalDisposition::Default;
+  } else if (tag == "Ignore") {
+    out = SignalDisposition::Ignore;
+  } else if (tag == "Notify") {
+    out = SignalDisposition::Notify;
+  } else {
+    return r.fail(json::unknown_variant_message(tag, {"Default", "Ignore", "Notify"}));
+  }
+  if (!object_form) return true;
+  bool was_null = false;
+  if (!r.read_null_if_present(was_null)) return false;
+  if (!was_null) return r.invalid_type("unit variant");
+  return close_tag(r);
+}
+
+void json_write(json::Writer& w, const SignalDisposition& v) { w.string(to_string(v)); }
+
+}  // namespace zl::computer
+
+namespace zl::json {
+
+bool Codec<std::set<std::string>>::read(Reader& r, std::set<std::string>& out) {
+  std::vector<std::string> items;
+  if (!Codec<std::vector<std::string>>::read(r, items)) return false;
+  out = std::set<std::string>(items.begin(), items.end());
+  return true;
+}
+
+void Codec<std::set<std::string>>::write(Writer& w, const std::set<std::string>& v) {
+  w.begin_array();
+  for (const std::string& item : v) w.string(item);
+  w.end_array();
+}
+
+bool Codec<std::map<uint32_t, computer::FileDescriptor>>::read(
+    Reader& r, std::map<uint32_t, computer::FileDescriptor>& out) {
+  if (r.peek() != '{') return r.invalid_type("a map");
+  if (!r.enter()) return false;
+  r.bump();
+  out.clear();
+  bool first = true, has = false;
+  std::string key;
+  for (;;) {
+    if (!r.map_next_key(first, has, key)) return false;
+    if (!has) break;
+    uint64_t number = 0;
+    if (!computer::read_u64_key(r, key, UINT32_MAX, number)) return false;
+    if (!r.map_colon()) return false;
+    computer::FileDescriptor fd;
+    if (!Codec<computer::FileDescriptor>::read(r, fd)) return false;
+    out.insert_or_assign(static_cast<uint32_t>(number), std::move(fd));
+  }
+  if (!r.map_end()) return false;
+  r.leave();
+  return true;
+}
+
+void Codec<std::map<uint32_t, computer::FileDescriptor>>::write(
+    Writer& w, const std::map<uint32_t, computer::FileDescriptor>& v) {
+  w.begin_object();
+  for (const auto& [number, fd] : v) {
+    w.key(std::to_string(number));
+    Codec<computer::FileDescriptor>::write(w, fd);
+  }
+  w.end_object();
+}
+
+bool Codec<Cow<std::map<uint64_t, computer::Process>>>::read(
+    Reader& r, Cow<std::map<uint64_t, computer::Process>>& out) {
+  if (r.peek() != '{') return r.invalid_type("a map");
+  if (!r.enter()) return false;
+  r.bump();
+  std::map<uint64_t, computer::Process> map;
+  bool first = true, has = false;
+  std::string key;
+  for (;;) {
+    if (!r.map_next_key(first, has, key)) return false;
+    if (!has) break;
+    uint64_t pid = 0;
+    if (!computer::read_u64_key(r, key, UINT64_MAX, pid)) return false;
+    if (!r.map_colon()) return false;
+    computer::Process process;
+    if (!Codec<computer::Process>::read(r, process)) return false;
+    map.insert_or_assign(pid, std::move(process));
+  }
+  if (!r.map_end()) return false;
+  r.leave();
+  out.set(std::move(map));
+  return true;
+}
+
+void Codec<Cow<std::map<uint64_t, computer::Process>>>::write(
+    Writer& w, const Cow<std::map<uint64_t, computer::Process>>& v) {
+  w.begin_object();
+  for (const auto& [pid, process] : *v) {
+    w.key(std::to_string(pid));
+    Codec<computer::Process>::write(w, process);
+  }
+  w.end_object();
+}
+
+}  // namespace zl::json

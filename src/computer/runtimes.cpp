@@ -1,0 +1,240 @@
+#include "computer/runtimes.hpp"
+
+#include <array>
+#include <limits>
+
+namespace zl::runtimes {
+
+namespace {
+
+// Unicode white space as UTF-8, beyond the ASCII ones.
+constexpr std::array<std::string_view, 19> k_wide_spaces{
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+
+size_t space_at(std::string_view text) {
+  const char c = text.front();
+  if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+  for (const std::string_view space : k_wide_spaces) {
+    if (text.starts_with(space)) return space.size();
+  }
+  return 0;
+}
+
+std::vector<std::string_view> split_words(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t start = 0, i = 0;
+  while (i < text.size()) {
+    const size_t n = space_at(text.substr(i));
+    if (n == 0) {
+      ++i;
+      continue;
+    }
+    if (i > start) words.push_back(text.substr(start, i - start));
+    i += n;
+    start = i;
+  }
+  if (start < text.size()) words.push_back(text.substr(start));
+  return words;
+}
+
+std::string_view after_last(std::string_view text, char c) {
+  const size_t at = text.rfind(c);
+  return at == std::string_view::npos ? text : text.substr(at + 1);
+}
+
+// Output up to and including the last line feed, and the unfinished rest.
+std::pair<std::string, std::string> split_prompt(std::string_view out) {
+  const size_t at = out.rfind('\n');
+  if (at == std::string_view::npos) return {std::string(), std::string(out)};
+  return {std::string(out.substr(0, at + 1)), std::string(out.substr(at + 1))};
+}
+
+std::string_view runtime_name(RuntimeKind kind) {
+  return kind == RuntimeKind::Node ? "node" : "python3";
+}
+
+shell::ExecResult command_result(std::string out, std::string err, uint32_t status) {
+  shell::ExecResult result;
+  result.stdout = std::move(out);
+  result.stderr = std::move(err);
+  result.exit_code = static_cast<int32_t>(status);
+  return result;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+RuntimeTable& runtime_table() {
+  static RuntimeTable table;
+  return table;
+}
+
+std::optional<RuntimeKind> runtime_kind(std::string_view path) {
+  std::string_view base = path;
+  if (const size_t slash = path.rfind('/'); slash != std::string_view::npos) {
+    const std::string_view dir = path.substr(0, slash + 1);
+    if (dir != "/bin/" && dir != "/usr/bin/" && dir != "/usr/local/bin/") return std::nullopt;
+    base = path.substr(slash + 1);
+  }
+  if (base == "python" || base == "python3" || base == "python3.12") return RuntimeKind::Python;
+  if (base == "node" || base == "node24") return RuntimeKind::Node;
+  return std::nullopt;
+}
+
+std::optional<RuntimeKind> shebang_runtime(std::string_view text) {
+  std::string_view line = text.substr(0, text.find('\n'));
+  if (text.find('\n') != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+  if (!line.starts_with("#!")) return std::nullopt;
+  const auto words = split_words(line.substr(2));
+  if (words.empty()) return std::nullopt;
+  if (words[0].size() >= 4 && words[0].ends_with("/env")) {
+    size_t next = 1;
+    if (next < words.size() && words[next] == "-S") ++next;
+    if (next >= words.size()) return std::nullopt;
+    return runtime_kind(after_last(words[next], '/'));
+  }
+  return runtime_kind(words[0]);
+}
+
+std::vector<std::pair<std::string, std::string>> environment_pairs(
+    const computer::Computer& machine) {
+  return {machine.env.begin(), machine.env.end()};
+}
+
+std::string journal_to_hex(const computer::Bytes& journal) {
+  static constexpr char k_digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(journal.size() * 2);
+  for (const uint8_t b : journal) {
+    out += k_digits[b >> 4];
+    out += k_digits[b & 15];
+  }
+  return out;
+}
+
+std::optional<computer::Bytes> journal_from_hex(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  computer::Bytes out;
+  out.reserve(text.size() / 2);
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int hi = hex_digit(text[i]);
+    const int lo = hex_digit(text[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out.push_back(static_cast<uint8_t>(hi * 16 + lo));
+  }
+  return out;
+}
+
+RuntimeOutput launch(RuntimeKind kind, computer::Computer& machine, shell::KernelHost& kernel,
+                     const RuntimeInvocation& invocation, uint64_t now, uint64_t level,
+                     std::optional<computer::Bytes> recorded) {
+  computer::ComputerHost host(machine, kernel, now);
+  host.depth = level;
+  const RuntimeTable& table = runtime_table();
+  const RuntimeEntry entry = kind == RuntimeKind::Node ? table.node : table.python;
+
+  RuntimeOutput output;
+  if (entry == nullptr) {
+    output.stderr = std::string(runtime_name(kind)) + ": command not found\n";
+    output.status = 127;
+  } else if (table.journal != nullptr) {
+    std::unique_ptr<JournalLayer> journal =
+        table.journal(host, recorded ? std::move(*recorded) : computer::Bytes{});
+    output = entry(*journal, invocation, nullptr);
+    output.journal = journal->finish();
+  } else {
+    output = entry(host, invocation, nullptr);
+    output.journal.clear();
+  }
+  const uint64_t room = std::numeric_limits<uint64_t>::max() - machine.script_time_us;
+  machine.script_time_us += output.elapsed_us > room ? room : output.elapsed_us;  // saturating
+  return output;
+}
+
+shell::ExecResult start_runtime(RuntimeKind kind, computer::Computer& machine,
+                                shell::KernelHost& kernel, std::vector<std::string> args,
+                                computer::Bytes input, uint64_t now, uint64_t level) {
+  RuntimeInvocation invocation;
+  invocation.interactive = input.empty() && level == 0 && machine.interactive_terminal;
+  invocation.args = args;
+  invocation.env = environment_pairs(machine);
+  invocation.input = std::move(input);
+  invocation.eof = false;
+
+  RuntimeOutput output = launch(kind, machine, kernel, invocation, now, level, std::nullopt);
+  if (!output.waiting) {
+    return command_result(std::move(output.stdout), std::move(output.stderr), output.status);
+  }
+  auto [shown_text, prompt] = split_prompt(output.stdout);
+  computer::RuntimeSession session;
+  session.runtime = std::string(runtime_name(kind));
+  session.args = std::move(args);
+  session.journal = journal_to_hex(output.journal);
+  session.prompt = std::move(prompt);
+  session.cwd = machine.cwd;
+  session.shown = output.stdout.size();
+  machine.session = std::move(session);
+  return command_result(std::move(shown_text), std::move(output.stderr), 0);
+}
+
+shell::ExecResult run_session(computer::Computer& machine, std::string_view line, uint64_t now,
+                              shell::KernelHost& kernel) {
+  if (!machine.session) return shell::ExecResult{};
+  const computer::RuntimeSession session = *machine.session;
+  const RuntimeKind kind = session.runtime == "node" ? RuntimeKind::Node : RuntimeKind::Python;
+
+  RuntimeInvocation invocation;
+  invocation.args = session.args;
+  invocation.env = environment_pairs(machine);
+  invocation.interactive = true;
+  std::string input = session.input;
+  if (line == "\x04") {
+    invocation.eof = true;
+  } else {
+    input += line;
+    input += '\n';
+  }
+  invocation.input.assign(input.begin(), input.end());
+  // A journal that does not decode is replayed as empty: the run goes live.
+  computer::Bytes recorded = journal_from_hex(session.journal).value_or(computer::Bytes{});
+
+  const std::string outer_cwd = machine.cwd;
+  machine.cwd = session.cwd;
+  RuntimeOutput output = launch(kind, machine, kernel, invocation, now, 0, std::move(recorded));
+  const std::string run_cwd = machine.cwd;
+  machine.cwd = outer_cwd;
+
+  std::string fresh;
+  const std::string& all = output.stdout;
+  if (session.shown < all.size() &&
+      (static_cast<uint8_t>(all[session.shown]) & 0xC0) != 0x80) {  // not inside a UTF-8 sequence
+    fresh = all.substr(session.shown);
+  }
+
+  if (!output.waiting) {
+    machine.session.reset();
+    return command_result(std::move(fresh), std::move(output.stderr), output.status);
+  }
+  auto [shown_text, prompt] = split_prompt(fresh);
+  computer::RuntimeSession next;
+  next.runtime = session.runtime;
+  next.args = session.args;
+  next.input = std::move(input);
+  next.journal = journal_to_hex(output.journal);
+  next.shown = all.size();
+  next.prompt = std::move(prompt);
+  next.cwd = run_cwd;
+  machine.session = std::move(next);
+  return command_result(std::move(shown_text), std::move(output.stderr), 0);
+}
+
+}  // namespace zl::runtimes

@@ -1,0 +1,316 @@
+#include "computer/trash.hpp"
+
+#include <array>
+#include <cstdio>
+
+#include "computer/path.hpp"
+#include "computer/shell.hpp"
+
+namespace zl::trash {
+
+namespace {
+
+constexpr std::string_view k_record_suffix = ".trashinfo";
+constexpr int k_max_copies = 999;
+// World time 0 is 2026-09-17T09:00:00 UTC.
+constexpr uint64_t k_epoch_offset_s = 1789635600;
+
+std::string trim_trailing_slashes(std::string_view text) {
+  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string trash_root(std::string_view home) {
+  return trim_trailing_slashes(home) + "/.local/share/Trash";
+}
+
+std::string record_path(std::string_view home, std::string_view name) {
+  return info_dir(home) + "/" + std::string(name) + std::string(k_record_suffix);
+}
+
+// The last non-empty "/"-component, or "trashed" when there is none.
+std::string base_name(std::string_view path) {
+  const std::string trimmed = trim_trailing_slashes(path);
+  const size_t slash = trimmed.rfind('/');
+  std::string base = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+  return base.empty() ? "trashed" : base;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Well-formed UTF-8 stays; each ill-formed sequence becomes U+FFFD.
+std::string valid_utf8(std::string_view bytes) {
+  std::string out;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    size_t need = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
+      need = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    }
+    size_t j = i + 1;
+    size_t got = 0;
+    while (need > 0 && got < need && j < bytes.size()) {
+      const auto c = static_cast<unsigned char>(bytes[j]);
+      if (c < lo || c > hi) break;
+      lo = 0x80;
+      hi = 0xBF;
+      ++j;
+      ++got;
+    }
+    if (need > 0 && got == need) {
+      out.append(bytes.substr(i, j - i));
+    } else {
+      out += "\xEF\xBF\xBD";
+    }
+    i = need > 0 ? j : i + 1;
+  }
+  return out;
+}
+
+std::string percent_decode(std::string_view text) {
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
+        hex_value(text[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+      i += 2;
+    } else {
+      bytes.push_back(text[i]);
+    }
+  }
+  return valid_utf8(bytes);
+}
+
+// Removes Unicode white space at both ends.
+std::string trim_space(std::string_view text) {
+  static constexpr std::array<std::string_view, 18> wide = {
+      "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+      "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+      "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+      "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F"};
+  auto strip = [&](bool front) {
+    if (text.empty()) return false;
+    const char c = front ? text.front() : text.back();
+    if (c == ' ' || (c >= '\t' && c <= '\r')) {
+      front ? text.remove_prefix(1) : text.remove_suffix(1);
+      return true;
+    }
+    for (std::string_view w : wide) {
+      if (front ? text.starts_with(w) : text.ends_with(w)) {
+        front ? text.remove_prefix(w.size()) : text.remove_suffix(w.size());
+        return true;
+      }
+    }
+    if (front ? text.starts_with("\xE3\x80\x80") : text.ends_with("\xE3\x80\x80")) {
+      front ? text.remove_prefix(3) : text.remove_suffix(3);
+      return true;
+    }
+    return false;
+  };
+  while (strip(true)) {
+  }
+  while (strip(false)) {
+  }
+  return std::string(text);
+}
+
+bool taken(const computer::Vfs& vfs, std::string_view home, const std::string& name) {
+  return vfs.metadata(files_dir(home) + "/" + name, false).has_value() ||
+         vfs.metadata(record_path(home, name), false).has_value();
+}
+
+std::string fs_text(const computer::VfsError& error) { return error.display(); }
+
+}  // namespace
+
+std::string files_dir(std::string_view home) { return trash_root(home) + "/files"; }
+std::string info_dir(std::string_view home) { return trash_root(home) + "/info"; }
+
+std::string encode_path(std::string_view path) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '/' || c == '_' || c == '~';
+    if (plain) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(digits[c >> 4]);
+      out.push_back(digits[c & 15]);
+    }
+  }
+  return out;
+}
+
+std::string format_deletion_date(uint64_t now) {
+  const uint64_t seconds = now / 1000000 + k_epoch_offset_s;
+  const uint64_t days = seconds / 86400;
+  const uint64_t rest = seconds % 86400;
+  // Civil date from days since 1970-01-01 (proleptic Gregorian, era-based).
+  const uint64_t z = days + 719468;
+  const uint64_t era = z / 146097;
+  const uint64_t doe = z - era * 146097;
+  const uint64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const uint64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const uint64_t mp = (5 * doy + 2) / 153;
+  const uint64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const uint64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const uint64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04llu-%02llu-%02lluT%02llu:%02llu:%02llu",
+                static_cast<unsigned long long>(year), static_cast<unsigned long long>(month),
+                static_cast<unsigned long long>(day), static_cast<unsigned long long>(rest / 3600),
+                static_cast<unsigned long long>(rest / 60 % 60),
+                static_cast<unsigned long long>(rest % 60));
+  return text;
+}
+
+std::expected<std::string, std::string> move_to_trash(computer::Vfs& vfs, std::string_view user,
+                                                      std::string_view home, std::string_view path,
+                                                      uint64_t now) {
+  const std::string absolute = computer::normalize_path("/", path);
+  const std::string root = trash_root(home);
+  const std::string quoted = "cannot trash '" + absolute + "': ";
+  if (absolute == root || absolute.starts_with(root + "/")) {
+    return std::unexpected(quoted + "it is already in the trash");
+  }
+  if (!vfs.metadata(absolute, false)) return std::unexpected(quoted + "No such file or directory");
+  if (auto r = vfs.create_dir_all(files_dir(home), user, now); !r) {
+    return std::unexpected(fs_text(r.error()));
+  }
+  if (auto r = vfs.create_dir_all(info_dir(home), user, now); !r) {
+    return std::unexpected(fs_text(r.error()));
+  }
+  const std::string base = base_name(absolute);
+  std::string name = base;
+  for (int n = 2; taken(vfs, home, name); ++n) {
+    if (n > k_max_copies) return std::unexpected(quoted + "too many copies of '" + base + "'");
+    name = base + "." + std::to_string(n);
+  }
+  const std::string record = "[Trash Info]\nPath=" + encode_path(absolute) +
+                             "\nDeletionDate=" + format_deletion_date(now) + "\n";
+  if (auto r = vfs.rename(absolute, files_dir(home) + "/" + name, user); !r) {
+    return std::unexpected(fs_text(r.error()));
+  }
+  if (auto r = vfs.write_file(record_path(home, name),
+                              computer::Bytes(record.begin(), record.end()), user, now);
+      !r) {
+    return std::unexpected(fs_text(r.error()));
+  }
+  return name;
+}
+
+std::vector<TrashItem> list_items(const computer::Vfs& vfs, std::string_view home) {
+  std::vector<TrashItem> items;
+  const auto names = vfs.read_dir(info_dir(home));
+  if (!names) return items;
+  for (const std::string& file : *names) {
+    if (!file.ends_with(k_record_suffix)) continue;
+    const auto bytes = vfs.read_file(info_dir(home) + "/" + file);
+    if (!bytes) continue;
+    const std::string text =
+        valid_utf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    std::string original;
+    std::string deleted;
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string_view line(text.data() + start, end - start);
+      if (end < text.size() && line.ends_with('\r')) line.remove_suffix(1);
+      if (line.starts_with("Path=")) {
+        original = percent_decode(line.substr(5));
+      } else if (line.starts_with("DeletionDate=")) {
+        deleted = trim_space(line.substr(13));
+      }
+      start = end + 1;
+    }
+    if (original.empty()) continue;
+    const std::string name = file.substr(0, file.size() - k_record_suffix.size());
+    items.push_back(TrashItem{name, original, deleted, files_dir(home) + "/" + name});
+  }
+  return items;
+}
+
+uint64_t empty(computer::Vfs& vfs, std::string_view user, std::string_view home) {
+  const std::vector<TrashItem> items = list_items(vfs, home);
+  for (const TrashItem& item : items) {
+    (void)vfs.remove(item.path, true, user);
+    (void)vfs.remove(record_path(home, item.name), false, user);
+  }
+  if (const auto rest = vfs.read_dir(files_dir(home))) {
+    for (const std::string& name : *rest)
+      (void)vfs.remove(files_dir(home) + "/" + name, true, user);
+  }
+  return items.size();
+}
+
+std::vector<TrashItem> find_items(const computer::Vfs& vfs, std::string_view home,
+                                  std::string_view query) {
+  std::vector<TrashItem> items = list_items(vfs, home);
+  if (query.empty()) return items;
+  std::vector<TrashItem> found;
+  for (const TrashItem& item : items) {
+    if (item.original == query || item.name == query) found.push_back(item);
+  }
+  if (!found.empty()) return found;
+  const std::string base = base_name(query);
+  for (const TrashItem& item : items) {
+    const std::string own = base_name(item.original);
+    if (own == base || shell::glob_match(query, own)) found.push_back(item);
+  }
+  return found;
+}
+
+std::expected<std::string, std::string> restore_item(computer::Vfs& vfs, std::string_view user,
+                                                     std::string_view home, const TrashItem& item,
+                                                     bool overwrite, uint64_t now) {
+  if (vfs.metadata(item.original, false)) {
+    if (!overwrite) {
+      return std::unexpected("cannot restore '" + item.original + "': destination already exists");
+    }
+    // Clearing the way for an entry that is gone would lose the file in the
+    // way with nothing to put back; refuse instead.
+    if (!vfs.metadata(item.path, false)) {
+      return std::unexpected("cannot restore '" + item.original + "': not found: " + item.path);
+    }
+    if (auto r = vfs.remove(item.original, true, user); !r)
+      return std::unexpected(fs_text(r.error()));
+  }
+  std::string parent = trim_trailing_slashes(item.original);
+  parent = parent.substr(0, parent.rfind('/') == std::string::npos ? 0 : parent.rfind('/'));
+  if (parent.empty()) parent = "/";
+  if (!vfs.metadata(parent, true)) {
+    if (auto r = vfs.create_dir_all(parent, user, now); !r)
+      return std::unexpected(fs_text(r.error()));
+  }
+  if (auto r = vfs.rename(item.path, item.original, user); !r) {
+    return std::unexpected(fs_text(r.error()));
+  }
+  (void)vfs.remove(record_path(home, item.name), false, user);
+  return item.original;
+}
+
+}  // namespace zl::trash

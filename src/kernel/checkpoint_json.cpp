@@ -1,0 +1,440 @@
+#include "kernel/checkpoint_json.hpp"
+
+#include <charconv>
+#include <deque>
+#include <set>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "computer/computer.hpp"
+#include "kernel/kernel.hpp"
+#include "network/network.hpp"
+
+// Text forms of the records a checkpoint holds. They are the forms of the
+// value writers (integer-keyed maps under decimal text keys, bytes as arrays
+// of numbers, sets as ascending arrays, tagged variants as single-key
+// objects) with every record's keys in declared order.
+
+namespace zl::json {
+
+// Shared handles read into a fresh value of their own.
+template <class T>
+struct Codec<Cow<T>> {
+  static bool read(Reader& r, Cow<T>& out) {
+    T value = T();
+    if (!Codec<T>::read(r, value)) return false;
+    out.set(std::move(value));
+    return true;
+  }
+  static void write(Writer& w, const Cow<T>& v) { Codec<T>::write(w, *v); }
+  static std::string expecting() { return Codec<T>::expecting(); }
+};
+
+// Queues and ring buffers, front to back.
+template <class T>
+struct Codec<std::deque<T>> {
+  static bool read(Reader& r, std::deque<T>& out) {
+    std::vector<T> items;
+    if (!Codec<std::vector<T>>::read(r, items)) return false;
+    out.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    return true;
+  }
+  static void write(Writer& w, const std::deque<T>& v) {
+    w.begin_array();
+    for (const T& item : v) Codec<T>::write(w, item);
+    w.end_array();
+  }
+  static std::string expecting() { return "a sequence"; }
+};
+
+// Ordered sets as ascending arrays; a repeated element counts once.
+template <class T>
+struct Codec<std::set<T>> {
+  static bool read(Reader& r, std::set<T>& out) {
+    std::vector<T> items;
+    if (!Codec<std::vector<T>>::read(r, items)) return false;
+    out.clear();
+    for (T& item : items) out.insert(std::move(item));
+    return true;
+  }
+  static void write(Writer& w, const std::set<T>& v) {
+    w.begin_array();
+    for (const T& item : v) Codec<T>::write(w, item);
+    w.end_array();
+  }
+  static std::string expecting() { return "a sequence"; }
+};
+
+// Maps keyed by an unsigned number, under the number's decimal text.
+template <class V>
+struct Codec<std::map<uint64_t, V>> {
+  static bool read(Reader& r, std::map<uint64_t, V>& out) {
+    if (r.peek() != '{') return r.invalid_type("a map");
+    if (!r.enter()) return false;
+    r.bump();
+    out.clear();
+    bool first = true, has = false;
+    std::string key;
+    for (;;) {
+      if (!r.map_next_key(first, has, key)) return false;
+      if (!has) break;
+      uint64_t number = 0;
+      const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), number);
+      if (key.empty() || ec != std::errc() || end != key.data() + key.size())
+        return r.fail("invalid number key `" + key + "`");
+      if (!r.map_colon()) return false;
+      V value{};
+      if (!Codec<V>::read(r, value)) return false;
+      out.insert_or_assign(number, std::move(value));
+    }
+    if (!r.map_end()) return false;
+    r.leave();
+    return true;
+  }
+  static void write(Writer& w, const std::map<uint64_t, V>& v) {
+    w.begin_object();
+    for (const auto& [number, value] : v) {
+      w.key(std::to_string(number));
+      Codec<V>::write(w, value);
+    }
+    w.end_object();
+  }
+  static std::string expecting() { return "a map"; }
+};
+
+template <>
+struct Codec<protocol::HttpExchange> {
+  static bool read(Reader& r, protocol::HttpExchange& out);
+  static void write(Writer& w, const protocol::HttpExchange& v);
+  static std::string expecting() { return "enum Result"; }
+};
+template <>
+struct Codec<protocol::ServiceEffectResult> {
+  static bool read(Reader& r, protocol::ServiceEffectResult& out);
+  static void write(Writer& w, const protocol::ServiceEffectResult& v);
+  static std::string expecting() { return "internally tagged enum ServiceEffectResult"; }
+};
+template <>
+struct Codec<kernel::Task> {
+  static bool read(Reader& r, kernel::Task& out);
+  static void write(Writer& w, const kernel::Task& v);
+  static std::string expecting() { return "enum Task"; }
+};
+
+}  // namespace zl::json
+
+// ---- network state ------------------------------------------------------------
+
+namespace zl::network {
+
+bool json_read(json::Reader& r, ListenerProtocol& out) {
+  std::string name;
+  if (!r.read_string(name, "enum ListenerProtocol")) return false;
+  if (name == "tcp") {
+    out = ListenerProtocol::tcp;
+  } else if (name == "udp") {
+    out = ListenerProtocol::udp;
+  } else {
+    return r.fail(json::unknown_variant_message(name, {"tcp", "udp"}));
+  }
+  return true;
+}
+void json_write(json::Writer& w, const ListenerProtocol& v) { w.string(to_string(v)); }
+std::string_view json_expecting(const ListenerProtocol*) { return "enum ListenerProtocol"; }
+
+ZL_JSON_RECORD(Node, "Node", field<&Node::id>("id", required),
+               field<&Node::addresses>("addresses", required), field<&Node::zone>("zone", required),
+               field<&Node::resolver>("resolver"))
+ZL_JSON_RECORD(Link, "Link", field<&Link::a>("a", required), field<&Link::b>("b", required),
+               field<&Link::bidirectional>("bidirectional", required),
+               field<&Link::latency_us>("latency_us", required),
+               field<&Link::loss_per_million>("loss_per_million", required),
+               field<&Link::enabled>("enabled", required))
+ZL_JSON_RECORD(Route, "Route", field<&Route::source>("source", required),
+               field<&Route::destination>("destination", required),
+               field<&Route::via>("via", required))
+ZL_JSON_RECORD(DnsRecord, "DnsRecord", field<&DnsRecord::name>("name", required),
+               field<&DnsRecord::addresses>("addresses", required),
+               field<&DnsRecord::cname>("cname"), field<&DnsRecord::ttl_us>("ttl_us", required),
+               field<&DnsRecord::resolver>("resolver"))
+ZL_JSON_RECORD(GatewayPolicy, "GatewayPolicy",
+               field<&GatewayPolicy::enabled>("enabled", required),
+               field<&GatewayPolicy::sources>("sources", required),
+               field<&GatewayPolicy::hosts>("hosts", required),
+               field<&GatewayPolicy::ports>("ports", required),
+               field<&GatewayPolicy::schemes>("schemes", required),
+               field<&GatewayPolicy::allowed_cidrs>("allowed_cidrs", required),
+               field<&GatewayPolicy::denied_cidrs>("denied_cidrs", required),
+               field<&GatewayPolicy::max_response_bytes>("max_response_bytes", required),
+               field<&GatewayPolicy::timeout_us>("timeout_us", required))
+ZL_JSON_RECORD(Listener, "Listener", field<&Listener::node>("node", required),
+               field<&Listener::address>("address", required),
+               field<&Listener::port>("port", required),
+               field<&Listener::protocol>("protocol", required),
+               field<&Listener::process>("process"), field<&Listener::service>("service"))
+ZL_JSON_RECORD(NetworkConfig, "NetworkConfig", field<&NetworkConfig::nodes>("nodes", required),
+               field<&NetworkConfig::links>("links", required),
+               field<&NetworkConfig::routes>("routes", required),
+               field<&NetworkConfig::dns>("dns", required),
+               field<&NetworkConfig::implicit_lan>("implicit_lan", required),
+               field<&NetworkConfig::gateway>("gateway", required),
+               field<&NetworkConfig::listeners>("listeners", required),
+               field<&NetworkConfig::allow_local>("allow_local", required),
+               field<&NetworkConfig::allow_internet>("allow_internet", required),
+               field<&NetworkConfig::denied_pairs>("denied_pairs", required))
+ZL_JSON_RECORD(CacheEntry, "CacheEntry", field<&CacheEntry::addresses>("addresses", required),
+               field<&CacheEntry::expires>("expires", required))
+ZL_JSON_RECORD(Connection, "Connection", field<&Connection::id>("id", required),
+               field<&Connection::source>("source", required),
+               field<&Connection::destination>("destination", required),
+               field<&Connection::source_process>("source_process"),
+               field<&Connection::destination_process>("destination_process"),
+               field<&Connection::port>("port", required),
+               field<&Connection::closed>("closed", required),
+               field<&Connection::ready_at>("ready_at", required),
+               field<&Connection::incoming>("incoming", required),
+               field<&Connection::outgoing>("outgoing", required),
+               field<&Connection::capacity>("capacity", required))
+ZL_JSON_RECORD(Datagram, "Datagram", field<&Datagram::source>("source", required),
+               field<&Datagram::destination>("destination", required),
+               field<&Datagram::port>("port", required), field<&Datagram::body>("body", required),
+               field<&Datagram::ready_at>("ready_at", required))
+ZL_JSON_RECORD(PendingStream, "PendingStream", field<&PendingStream::id>("id", required),
+               field<&PendingStream::from_server>("from_server", required),
+               field<&PendingStream::bytes>("bytes", required),
+               field<&PendingStream::ready_at>("ready_at", required))
+ZL_JSON_RECORD(NetworkTrace, "NetworkTrace", field<&NetworkTrace::sequence>("sequence", required),
+               field<&NetworkTrace::tick>("tick", required),
+               field<&NetworkTrace::source>("source", required),
+               field<&NetworkTrace::destination>("destination", required),
+               field<&NetworkTrace::kind>("kind", required),
+               field<&NetworkTrace::detail>("detail", required))
+ZL_JSON_RECORD(ResolvedRequest, "ResolvedRequest",
+               field<&ResolvedRequest::source>("source", required),
+               field<&ResolvedRequest::destination>("destination", required),
+               field<&ResolvedRequest::address>("address", required),
+               field<&ResolvedRequest::port>("port", required),
+               field<&ResolvedRequest::service_id>("service_id", required),
+               field<&ResolvedRequest::ready_at>("ready_at", required))
+ZL_JSON_RECORD(Network, "Network", field<&Network::config>("config", required),
+               field<&Network::cache>("cache", required),
+               field<&Network::connections>("connections", required),
+               field<&Network::datagrams>("datagrams", required),
+               field<&Network::traces>("traces", required),
+               field<&Network::next_id>("next_id", required), field<&Network::rng>("rng", required),
+               field<&Network::current_time>("current_time", required),
+               field<&Network::dns_ready_at>("dns_ready_at", required),
+               field<&Network::pending_streams>("pending_streams", required))
+
+}  // namespace zl::network
+
+// ---- kernel state -------------------------------------------------------------
+
+namespace zl::kernel {
+namespace {
+
+// The error record as its text form has it; the reason only when present.
+struct ErrorForm {
+  std::string code;
+  std::string message;
+  std::optional<std::string> reason;
+};
+ZL_JSON_RECORD(ErrorForm, "SimError", field<&ErrorForm::code>("code", required),
+               field<&ErrorForm::message>("message", required),
+               field<&ErrorForm::reason>("reason", optional, if_present))
+
+// Opens {"Tag": and leaves the reader at the payload.
+bool open_variant(json::Reader& r, std::string& tag, std::string_view expectation) {
+  if (r.peek() != '{') return r.invalid_type(expectation);
+  if (!r.enter()) return false;
+  r.bump();
+  bool first = true, has = false;
+  if (!r.map_next_key(first, has, tag)) return false;
+  if (!has) return r.fail("expected value");
+  return r.map_colon();
+}
+
+bool close_variant(json::Reader& r) {
+  if (!r.map_end()) return false;
+  r.leave();
+  return true;
+}
+
+}  // namespace
+
+ZL_JSON_RECORD(Clock, "Clock", field<&Clock::tick>("tick", required))
+ZL_JSON_RECORD(Determinism, "Determinism", field<&Determinism::seed>("seed", required),
+               field<&Determinism::streams>("streams", required),
+               field<&Determinism::ids>("ids", required))
+ZL_JSON_RECORD(ServiceInstance, "ServiceInstance", field<&ServiceInstance::kind>("kind", required),
+               field<&ServiceInstance::seed>("seed", required),
+               field<&ServiceInstance::state>("state", required))
+ZL_JSON_RECORD(ReplyTarget, "ReplyTarget", field<&ReplyTarget::service>("service", required),
+               field<&ReplyTarget::token>("token", required))
+ZL_JSON_RECORD(PendingHttp, "PendingHttp", field<&PendingHttp::id>("id", required),
+               field<&PendingHttp::machine>("machine", required),
+               field<&PendingHttp::actor>("actor", required),
+               field<&PendingHttp::request>("request", required),
+               field<&PendingHttp::resolved>("resolved", required),
+               field<&PendingHttp::reply>("reply"))
+
+namespace task {
+ZL_JSON_RECORD(Delivery, "Delivery", field<&Delivery::pending>("pending", required),
+               field<&Delivery::result>("result", required))
+ZL_JSON_RECORD(Callback, "Callback", field<&Callback::service>("service", required),
+               field<&Callback::actor>("actor", required),
+               field<&Callback::source>("source", required),
+               field<&Callback::token>("token", required),
+               field<&Callback::result>("result", required))
+}  // namespace task
+
+ZL_JSON_RECORD(Scheduled, "Scheduled", field<&Scheduled::due>("due", required),
+               field<&Scheduled::phase>("phase", required),
+               field<&Scheduled::sequence>("sequence", required),
+               field<&Scheduled::value>("value", required))
+ZL_JSON_RECORD(Scheduler, "Scheduler", field<&Scheduler::next_sequence>("next_sequence", required),
+               field<&Scheduler::queue>("queue", required))
+ZL_JSON_RECORD(EventRecord, "EventRecord", field<&EventRecord::sequence>("sequence", required),
+               field<&EventRecord::tick>("tick", required),
+               field<&EventRecord::kind>("kind", required), field<&EventRecord::machine>("machine"),
+               field<&EventRecord::actor>("actor"), field<&EventRecord::data>("data", required))
+ZL_JSON_RECORD(State, "State", field<&State::clock>("clock", required),
+               field<&State::determinism>("determinism", required),
+               field<&State::computers>("computers", required),
+               field<&State::network>("network", required),
+               field<&State::services>("services", required),
+               field<&State::scheduler>("scheduler", required),
+               field<&State::responses>("responses", required),
+               field<&State::events>("events", required))
+
+ZL_JSON_RECORD(Snapshot, "Snapshot", field<&Snapshot::version>("version", required),
+               field<&Snapshot::engine>("engine", required),
+               field<&Snapshot::definition>("definition", required),
+               field<&Snapshot::baseline>("baseline"), field<&Snapshot::modules>("modules", required),
+               field<&Snapshot::state>("state", required),
+               field<&Snapshot::external_pending>("external_pending", required))
+
+bool json_read(json::Reader& r, Snapshot& out) { return json::read_record(r, out); }
+void json_write(json::Writer& w, const Snapshot& snapshot) { json::write_record(w, snapshot); }
+
+}  // namespace zl::kernel
+
+// ---- tagged variants ------------------------------------------------------------
+
+namespace zl::json {
+
+bool Codec<protocol::HttpExchange>::read(Reader& r, protocol::HttpExchange& out) {
+  std::string tag;
+  if (!kernel::open_variant(r, tag, expecting())) return false;
+  if (tag == "Ok") {
+    protocol::HttpResponse response;
+    if (!Codec<protocol::HttpResponse>::read(r, response)) return false;
+    out = std::move(response);
+  } else if (tag == "Err") {
+    kernel::ErrorForm error;
+    if (!read_record(r, error)) return false;
+    out = std::unexpected(
+        SimError{std::move(error.code), std::move(error.message), std::move(error.reason)});
+  } else {
+    return r.fail(unknown_variant_message(tag, {"Ok", "Err"}));
+  }
+  return kernel::close_variant(r);
+}
+
+void Codec<protocol::HttpExchange>::write(Writer& w, const protocol::HttpExchange& v) {
+  w.begin_object();
+  if (v) {
+    w.key("Ok");
+    Codec<protocol::HttpResponse>::write(w, *v);
+  } else {
+    w.key("Err");
+    write_record(w, kernel::ErrorForm{v.error().code, v.error().message, v.error().reason});
+  }
+  w.end_object();
+}
+
+// Tagged by a `kind` member that may come anywhere in the object, so the
+// object is taken whole first and its members read from it.
+bool Codec<protocol::ServiceEffectResult>::read(Reader& r, protocol::ServiceEffectResult& out) {
+  if (r.peek() != '{') return r.invalid_type(expecting());
+  Json object;
+  if (!r.read_value(object)) return false;
+  auto kind = object.find("kind");
+  if (kind == object.end()) return r.fail("missing field `kind`");
+  if (!kind->is_string()) return r.fail("invalid type: expected the variant name as a string");
+  const std::string tag = kind->get<std::string>();
+  object.erase("kind");
+  if (tag == "http") {
+    auto result = object.find("result");
+    if (result == object.end()) return r.fail("missing field `result`");
+    auto exchange = read_json<protocol::HttpExchange>(*result);
+    if (!exchange) return r.fail(exchange.error().message);
+    out = protocol::effect_result::Http{std::move(*exchange)};
+  } else if (tag == "timer") {
+    auto data = object.find("data");
+    if (data == object.end()) return r.fail("missing field `data`");
+    out = protocol::effect_result::Timer{std::move(*data)};
+  } else {
+    return r.fail(unknown_variant_message(tag, {"http", "timer"}));
+  }
+  return true;
+}
+
+void Codec<protocol::ServiceEffectResult>::write(Writer& w, const protocol::ServiceEffectResult& v) {
+  w.begin_object();
+  w.key("kind");
+  if (const auto* http = std::get_if<protocol::effect_result::Http>(&v)) {
+    w.string("http");
+    w.key("result");
+    Codec<protocol::HttpExchange>::write(w, http->result);
+  } else {
+    w.string("timer");
+    w.key("data");
+    w.value(std::get<protocol::effect_result::Timer>(v).data);
+  }
+  w.end_object();
+}
+
+bool Codec<kernel::Task>::read(Reader& r, kernel::Task& out) {
+  std::string tag;
+  if (!kernel::open_variant(r, tag, expecting())) return false;
+  if (tag == "Http") {
+    kernel::task::Http http;
+    if (!Codec<kernel::PendingHttp>::read(r, http.pending)) return false;
+    out = std::move(http);
+  } else if (tag == "Delivery") {
+    kernel::task::Delivery delivery;
+    if (!read_record(r, delivery)) return false;
+    out = std::move(delivery);
+  } else if (tag == "Callback") {
+    kernel::task::Callback callback;
+    if (!read_record(r, callback)) return false;
+    out = std::move(callback);
+  } else {
+    return r.fail(unknown_variant_message(tag, {"Http", "Delivery", "Callback"}));
+  }
+  return kernel::close_variant(r);
+}
+
+void Codec<kernel::Task>::write(Writer& w, const kernel::Task& v) {
+  w.begin_object();
+  std::visit(
+      [&](const auto& t) {
+        using T = std::decay_t<decltype(t)>;
+        if constexpr (std::is_same_v<T, kernel::task::Http>) {
+          w.key("Http");
+          Codec<kernel::PendingHttp>::write(w, t.pending);
+        } else if constexpr (std::is_same_v<T, kernel::task::Delivery>) {
+          w.key("Delivery");
+          write_record(w, t);
+        } else {
+          w.key("Callback");
+          write_record(w, t);
+        }
+      },
+      v);
+  w.end_object();
+}
+
+}  // namespace zl::json

@@ -1,0 +1,139 @@
+#include "kernel/digest.hpp"
+
+#include <gtest/gtest.h>
+
+#include "common/digest.hpp"
+#include "common/json_writer.hpp"
+#include "kernel/checkpoint.hpp"
+#include "kernel/http.hpp"
+#include "kernel/inspect.hpp"
+#include "kernel/machine_value.hpp"
+#include "kernel/run.hpp"
+#include "kernel/tests/service_world.hpp"
+#include "kernel/value.hpp"
+#include "network/value.hpp"
+
+namespace zl::kernel {
+namespace {
+
+using testing::get;
+using testing::service_world;
+
+std::string digest(const Kernel& k) {
+  auto d = write_state_json(k);
+  EXPECT_TRUE(d) << d.error().display();
+  return d.value_or("");
+}
+
+// The digest written out the long way: the whole 11-element array as one
+// value, hashed at once.
+std::string digest_by_value(const Kernel& k) {
+  const State& s = *k.state;
+  Json network = network::to_value(*s.network);
+  network.erase("traces");
+  network.erase("dns_ready_at");
+  Json modules = Json::object();
+  for (const auto& [kind, version] : k.modules) modules[kind] = version;
+  const Json array = Json::array({"zephyrlattice/0.1.2", to_value(*k.definition), modules,
+                                  to_value(s.clock), to_value(s.determinism),
+                                  computers_to_value(s.computers), network,
+                                  services_to_value(s.services), to_value(s.scheduler),
+                                  responses_to_value(s.responses), s.events->size()});
+  return to_hex(sha256(json::to_text(array)));
+}
+
+Kernel traffic_world() {
+  Kernel k = service_world();
+  EXPECT_TRUE(request_and_wait(k, "pc", "agent", get("http://api.test/", {{"x-timer", "500"}})));
+  EXPECT_TRUE(submit_request(k, "pc", "agent", get("http://web.test/")));
+  return k;
+}
+
+TEST(KernelDigest, IsTheHashOfTheElevenElementArray) {
+  for (const Kernel& k : {service_world(), traffic_world()}) {
+    const std::string d = digest(k);
+    EXPECT_EQ(d.size(), 64u);
+    EXPECT_EQ(d.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(d, digest_by_value(k));
+  }
+}
+
+TEST(KernelDigest, SameActionsSameDigest) {
+  EXPECT_EQ(digest(traffic_world()), digest(traffic_world()));
+  EXPECT_NE(digest(traffic_world()), digest(service_world()));
+  const Kernel k = service_world();
+  protocol::ServiceRegistry registry = k.registry;
+  EXPECT_NE(digest(build_world(testing::service_world_definition(), 8, registry).value()),
+            digest(k));
+}
+
+TEST(KernelDigest, WhatCountsAndWhatDoesNot) {
+  const Kernel base = traffic_world();
+  const std::string d = digest(base);
+
+  // the trace list alone (its counter `next_id` does count) and the DNS
+  // readiness time are left out
+  Kernel traced = base;
+  network::Network& net = traced.state.mut().network.mut();
+  net.traces.push_back(network::NetworkTrace{99, 1, "pc", "srv", "probe", "x"});
+  net.traces.erase(net.traces.begin());
+  net.dns_ready_at += 17;
+  EXPECT_EQ(digest(traced), d);
+
+  Kernel journalled = base;
+  journal_append(journalled, "agent.action", std::nullopt, std::nullopt, Json(nullptr));
+  EXPECT_NE(digest(journalled), d);
+
+  // only the journal's length counts, not what it says
+  Kernel a = base, b = base;
+  journal_append(a, "agent.action", std::string("pc"), std::nullopt, Json(1));
+  journal_append(b, "agent.action", std::nullopt, std::string("bob"), Json(2));
+  EXPECT_EQ(digest(a), digest(b));
+
+  Kernel moved = base;
+  moved.modules["scripted"] = "2";
+  EXPECT_NE(digest(moved), d);
+
+  // the digest reads only: nothing is unshared by taking it
+  const Snapshot s = checkpoint(base);
+  digest(base);
+  EXPECT_TRUE(s.state.shares_with(base.state));
+}
+
+TEST(KernelDigest, ForkKeepsTheDigest) {
+  Kernel k = traffic_world();
+  Kernel fork = from_checkpoint(k, checkpoint(k)).value();
+  EXPECT_EQ(digest(fork), digest(k));
+}
+
+TEST(Inspect, FreshWorld) {
+  const Kernel k = service_world();
+  const Json v = inspect(k);
+  EXPECT_EQ(v["engine"], "zephyrlattice/0.1.2");
+  EXPECT_EQ(v["definition"], to_value(*k.definition));
+  const Json& state = v["state"];
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : state.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"clock", "computers", "determinism", "events",
+                                            "network", "responses", "scheduler", "services"}));
+  EXPECT_EQ(state["clock"], (Json{{"tick", 0u}}));
+  EXPECT_EQ(state["events"], Json::array());
+  EXPECT_EQ(state["network"].size(), 10u);
+  EXPECT_TRUE(state["network"].contains("traces"));
+  EXPECT_TRUE(state["network"].contains("dns_ready_at"));
+  EXPECT_EQ(state["computers"].size(), 2u);
+}
+
+TEST(Inspect, ShowsTheJournalOldestFirst) {
+  Kernel k = traffic_world();
+  const Json events = inspect(k)["state"]["events"];
+  ASSERT_EQ(events.size(), k.state->events->size());
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i]["sequence"], i);
+    EXPECT_EQ(events[i], to_value((*k.state->events)[i]));
+  }
+  EXPECT_EQ(inspect(k)["state"]["network"]["traces"].size(), k.state->network->traces.size());
+}
+
+}  // namespace
+}  // namespace zl::kernel
