@@ -51,8 +51,8 @@ kernel::Kernel world_with_files(uint64_t total) {
     const uint64_t size = total / k_files + (i < static_cast<int>(total % k_files) ? 1 : 0);
     std::vector<uint8_t> bytes(size);
     for (uint64_t j = 0; j < size; ++j) bytes[j] = static_cast<uint8_t>((j * 31 + i) & 0xff);
-    if (!pc.vfs.put_file("/home/alice/data" + std::to_string(i) + ".bin", std::move(bytes),
-                         "alice", 0))
+    if (!pc.vfs.put_file("/home/alice/data" + std::to_string(i) + ".bin", std::move(bytes), "alice",
+                         0))
       std::abort();
   }
   return k;

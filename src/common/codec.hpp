@@ -15,17 +15,21 @@
 // their own provide ADL functions `json_read(Reader&, T&)`,
 // `json_write(Writer&, const T&)` and `json_expecting(const T*)`.
 
+#include <charconv>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "common/cow.hpp"
 #include "common/json.hpp"
 #include "common/json_reader.hpp"
 #include "common/json_writer.hpp"
@@ -353,6 +357,93 @@ struct Codec<std::map<std::string, V>> {
     for (const auto& [k, item] : v) {
       w.key(k);
       Codec<V>::write(w, item);
+    }
+    w.end_object();
+  }
+  static std::string expecting() { return "a map"; }
+};
+
+// Shared handles read into a fresh value of their own.
+template <class T>
+struct Codec<Cow<T>> {
+  static bool read(Reader& r, Cow<T>& out) {
+    T value = T();
+    if (!Codec<T>::read(r, value)) return false;
+    out.set(std::move(value));
+    return true;
+  }
+  static void write(Writer& w, const Cow<T>& v) { Codec<T>::write(w, *v); }
+  static std::string expecting() { return Codec<T>::expecting(); }
+};
+
+// Queues, front to back.
+template <class T>
+struct Codec<std::deque<T>> {
+  static bool read(Reader& r, std::deque<T>& out) {
+    std::vector<T> items;
+    if (!Codec<std::vector<T>>::read(r, items)) return false;
+    out.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    return true;
+  }
+  static void write(Writer& w, const std::deque<T>& v) {
+    w.begin_array();
+    for (const T& item : v) Codec<T>::write(w, item);
+    w.end_array();
+  }
+  static std::string expecting() { return "a sequence"; }
+};
+
+// Ordered sets as ascending arrays; a repeated element counts once.
+template <class T>
+struct Codec<std::set<T>> {
+  static bool read(Reader& r, std::set<T>& out) {
+    std::vector<T> items;
+    if (!Codec<std::vector<T>>::read(r, items)) return false;
+    out.clear();
+    for (T& item : items) out.insert(std::move(item));
+    return true;
+  }
+  static void write(Writer& w, const std::set<T>& v) {
+    w.begin_array();
+    for (const T& item : v) Codec<T>::write(w, item);
+    w.end_array();
+  }
+  static std::string expecting() { return "a sequence"; }
+};
+
+// Maps keyed by an unsigned number, under the number's decimal text.
+template <class K, class V>
+  requires(std::is_integral_v<K> && std::is_unsigned_v<K>)
+struct Codec<std::map<K, V>> {
+  static bool read(Reader& r, std::map<K, V>& out) {
+    if (r.peek() != '{') return r.invalid_type("a map");
+    if (!r.enter()) return false;
+    r.bump();
+    out.clear();
+    bool first = true, has = false;
+    std::string key;
+    for (;;) {
+      if (!r.map_next_key(first, has, key)) return false;
+      if (!has) break;
+      uint64_t number = 0;
+      const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), number);
+      if (key.empty() || ec != std::errc() || end != key.data() + key.size() ||
+          number > std::numeric_limits<K>::max())
+        return r.fail("invalid number key `" + key + "`");
+      if (!r.map_colon()) return false;
+      V value{};
+      if (!Codec<V>::read(r, value)) return false;
+      out.insert_or_assign(static_cast<K>(number), std::move(value));
+    }
+    if (!r.map_end()) return false;
+    r.leave();
+    return true;
+  }
+  static void write(Writer& w, const std::map<K, V>& v) {
+    w.begin_object();
+    for (const auto& [number, value] : v) {
+      w.key(std::to_string(number));
+      Codec<V>::write(w, value);
     }
     w.end_object();
   }

@@ -405,13 +405,6 @@ struct CodeBody {
 };
 ZL_JSON_RECORD(CodeBody, "Code", field<&CodeBody::code>("code", required))
 
-bool read_u64_key(json::Reader& r, const std::string& key, uint64_t max, uint64_t& out) {
-  const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), out);
-  if (key.empty() || ec != std::errc() || end != key.data() + key.size() || out > max) {
-    return r.fail("invalid number key `" + key + "`");
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -564,86 +557,3 @@ void json_write(json::Writer& w, const SignalDisposition& v) { w.string(to_strin
 
 }  // namespace zl::computer
 
-namespace zl::json {
-
-bool Codec<std::set<std::string>>::read(Reader& r, std::set<std::string>& out) {
-  std::vector<std::string> items;
-  if (!Codec<std::vector<std::string>>::read(r, items)) return false;
-  out = std::set<std::string>(items.begin(), items.end());
-  return true;
-}
-
-void Codec<std::set<std::string>>::write(Writer& w, const std::set<std::string>& v) {
-  w.begin_array();
-  for (const std::string& item : v) w.string(item);
-  w.end_array();
-}
-
-bool Codec<std::map<uint32_t, computer::FileDescriptor>>::read(
-    Reader& r, std::map<uint32_t, computer::FileDescriptor>& out) {
-  if (r.peek() != '{') return r.invalid_type("a map");
-  if (!r.enter()) return false;
-  r.bump();
-  out.clear();
-  bool first = true, has = false;
-  std::string key;
-  for (;;) {
-    if (!r.map_next_key(first, has, key)) return false;
-    if (!has) break;
-    uint64_t number = 0;
-    if (!computer::read_u64_key(r, key, UINT32_MAX, number)) return false;
-    if (!r.map_colon()) return false;
-    computer::FileDescriptor fd;
-    if (!Codec<computer::FileDescriptor>::read(r, fd)) return false;
-    out.insert_or_assign(static_cast<uint32_t>(number), std::move(fd));
-  }
-  if (!r.map_end()) return false;
-  r.leave();
-  return true;
-}
-
-void Codec<std::map<uint32_t, computer::FileDescriptor>>::write(
-    Writer& w, const std::map<uint32_t, computer::FileDescriptor>& v) {
-  w.begin_object();
-  for (const auto& [number, fd] : v) {
-    w.key(std::to_string(number));
-    Codec<computer::FileDescriptor>::write(w, fd);
-  }
-  w.end_object();
-}
-
-bool Codec<Cow<std::map<uint64_t, computer::Process>>>::read(
-    Reader& r, Cow<std::map<uint64_t, computer::Process>>& out) {
-  if (r.peek() != '{') return r.invalid_type("a map");
-  if (!r.enter()) return false;
-  r.bump();
-  std::map<uint64_t, computer::Process> map;
-  bool first = true, has = false;
-  std::string key;
-  for (;;) {
-    if (!r.map_next_key(first, has, key)) return false;
-    if (!has) break;
-    uint64_t pid = 0;
-    if (!computer::read_u64_key(r, key, UINT64_MAX, pid)) return false;
-    if (!r.map_colon()) return false;
-    computer::Process process;
-    if (!Codec<computer::Process>::read(r, process)) return false;
-    map.insert_or_assign(pid, std::move(process));
-  }
-  if (!r.map_end()) return false;
-  r.leave();
-  out.set(std::move(map));
-  return true;
-}
-
-void Codec<Cow<std::map<uint64_t, computer::Process>>>::write(
-    Writer& w, const Cow<std::map<uint64_t, computer::Process>>& v) {
-  w.begin_object();
-  for (const auto& [pid, process] : *v) {
-    w.key(std::to_string(pid));
-    Codec<computer::Process>::write(w, process);
-  }
-  w.end_object();
-}
-
-}  // namespace zl::json

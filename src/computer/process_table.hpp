@@ -153,27 +153,6 @@ inline std::string_view json_expecting(const SignalDisposition*) {
 
 }  // namespace zl::computer
 
-namespace zl::json {
-// Ordered text sets are written as ascending arrays.
-template <>
-struct Codec<std::set<std::string>> {
-  static bool read(Reader& r, std::set<std::string>& out);
-  static void write(Writer& w, const std::set<std::string>& v);
-  static std::string expecting() { return "a sequence"; }
-};
-template <>
-struct Codec<std::map<uint32_t, computer::FileDescriptor>> {
-  static bool read(Reader& r, std::map<uint32_t, computer::FileDescriptor>& out);
-  static void write(Writer& w, const std::map<uint32_t, computer::FileDescriptor>& v);
-  static std::string expecting() { return "a map"; }
-};
-template <>
-struct Codec<Cow<std::map<uint64_t, computer::Process>>> {
-  static bool read(Reader& r, Cow<std::map<uint64_t, computer::Process>>& out);
-  static void write(Writer& w, const Cow<std::map<uint64_t, computer::Process>>& v);
-  static std::string expecting() { return "a map"; }
-};
-}  // namespace zl::json
 
 namespace zl::computer {
 

@@ -15,7 +15,8 @@ Result<void> check_queue(const State& state) {
   const uint64_t tick = state.clock.tick;
   for (const auto& [due, bucket] : state.scheduler.queue) {
     for (const Scheduled& entry : bucket) {
-      if (entry.due < tick) return std::unexpected(invalid("checkpoint continuation is in the past"));
+      if (entry.due < tick)
+        return std::unexpected(invalid("checkpoint continuation is in the past"));
       if (const auto* callback = std::get_if<task::Callback>(&entry.value)) {
         if (!state.services.contains(callback->service))
           return std::unexpected(invalid("checkpoint callback service missing"));

@@ -18,90 +18,6 @@
 
 namespace zl::json {
 
-// Shared handles read into a fresh value of their own.
-template <class T>
-struct Codec<Cow<T>> {
-  static bool read(Reader& r, Cow<T>& out) {
-    T value = T();
-    if (!Codec<T>::read(r, value)) return false;
-    out.set(std::move(value));
-    return true;
-  }
-  static void write(Writer& w, const Cow<T>& v) { Codec<T>::write(w, *v); }
-  static std::string expecting() { return Codec<T>::expecting(); }
-};
-
-// Queues and ring buffers, front to back.
-template <class T>
-struct Codec<std::deque<T>> {
-  static bool read(Reader& r, std::deque<T>& out) {
-    std::vector<T> items;
-    if (!Codec<std::vector<T>>::read(r, items)) return false;
-    out.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-    return true;
-  }
-  static void write(Writer& w, const std::deque<T>& v) {
-    w.begin_array();
-    for (const T& item : v) Codec<T>::write(w, item);
-    w.end_array();
-  }
-  static std::string expecting() { return "a sequence"; }
-};
-
-// Ordered sets as ascending arrays; a repeated element counts once.
-template <class T>
-struct Codec<std::set<T>> {
-  static bool read(Reader& r, std::set<T>& out) {
-    std::vector<T> items;
-    if (!Codec<std::vector<T>>::read(r, items)) return false;
-    out.clear();
-    for (T& item : items) out.insert(std::move(item));
-    return true;
-  }
-  static void write(Writer& w, const std::set<T>& v) {
-    w.begin_array();
-    for (const T& item : v) Codec<T>::write(w, item);
-    w.end_array();
-  }
-  static std::string expecting() { return "a sequence"; }
-};
-
-// Maps keyed by an unsigned number, under the number's decimal text.
-template <class V>
-struct Codec<std::map<uint64_t, V>> {
-  static bool read(Reader& r, std::map<uint64_t, V>& out) {
-    if (r.peek() != '{') return r.invalid_type("a map");
-    if (!r.enter()) return false;
-    r.bump();
-    out.clear();
-    bool first = true, has = false;
-    std::string key;
-    for (;;) {
-      if (!r.map_next_key(first, has, key)) return false;
-      if (!has) break;
-      uint64_t number = 0;
-      const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), number);
-      if (key.empty() || ec != std::errc() || end != key.data() + key.size())
-        return r.fail("invalid number key `" + key + "`");
-      if (!r.map_colon()) return false;
-      V value{};
-      if (!Codec<V>::read(r, value)) return false;
-      out.insert_or_assign(number, std::move(value));
-    }
-    if (!r.map_end()) return false;
-    r.leave();
-    return true;
-  }
-  static void write(Writer& w, const std::map<uint64_t, V>& v) {
-    w.begin_object();
-    for (const auto& [number, value] : v) {
-      w.key(std::to_string(number));
-      Codec<V>::write(w, value);
-    }
-    w.end_object();
-  }
-  static std::string expecting() { return "a map"; }
-};
 
 template <>
 struct Codec<protocol::HttpExchange> {
@@ -158,8 +74,7 @@ ZL_JSON_RECORD(DnsRecord, "DnsRecord", field<&DnsRecord::name>("name", required)
                field<&DnsRecord::addresses>("addresses", required),
                field<&DnsRecord::cname>("cname"), field<&DnsRecord::ttl_us>("ttl_us", required),
                field<&DnsRecord::resolver>("resolver"))
-ZL_JSON_RECORD(GatewayPolicy, "GatewayPolicy",
-               field<&GatewayPolicy::enabled>("enabled", required),
+ZL_JSON_RECORD(GatewayPolicy, "GatewayPolicy", field<&GatewayPolicy::enabled>("enabled", required),
                field<&GatewayPolicy::sources>("sources", required),
                field<&GatewayPolicy::hosts>("hosts", required),
                field<&GatewayPolicy::ports>("ports", required),
@@ -311,7 +226,8 @@ ZL_JSON_RECORD(State, "State", field<&State::clock>("clock", required),
 ZL_JSON_RECORD(Snapshot, "Snapshot", field<&Snapshot::version>("version", required),
                field<&Snapshot::engine>("engine", required),
                field<&Snapshot::definition>("definition", required),
-               field<&Snapshot::baseline>("baseline"), field<&Snapshot::modules>("modules", required),
+               field<&Snapshot::baseline>("baseline"),
+               field<&Snapshot::modules>("modules", required),
                field<&Snapshot::state>("state", required),
                field<&Snapshot::external_pending>("external_pending", required))
 
@@ -381,7 +297,8 @@ bool Codec<protocol::ServiceEffectResult>::read(Reader& r, protocol::ServiceEffe
   return true;
 }
 
-void Codec<protocol::ServiceEffectResult>::write(Writer& w, const protocol::ServiceEffectResult& v) {
+void Codec<protocol::ServiceEffectResult>::write(Writer& w,
+                                                 const protocol::ServiceEffectResult& v) {
   w.begin_object();
   w.key("kind");
   if (const auto* http = std::get_if<protocol::effect_result::Http>(&v)) {

@@ -1,5 +1,7 @@
 #include "kernel/http.hpp"
 
+#include "network/value.hpp"
+
 #include <utility>
 
 #include "kernel/journal.hpp"
@@ -32,14 +34,7 @@ std::string sender_node(const protocol::WorldDefinition& definition, std::string
 }
 
 Json network_error_to_value(const network::NetworkError& error) {
-  if (const std::string* text = error.text())
-    return variant_text_to_value(error.kind_name(), *text);
-  if (const auto* closed = std::get_if<network::NetworkError::Closed>(&error.value)) {
-    Json out = Json::object();
-    out["Closed"] = closed->id;
-    return out;
-  }
-  return Json(std::string(error.kind_name()));
+  return network::error_to_value(error);
 }
 
 Result<std::string> submit_request(Kernel& kernel, std::string_view machine, std::string_view actor,

@@ -13,7 +13,8 @@ namespace {
 
 // Queued tasks or live host effects would act on the old topology.
 Result<void> require_idle(const Kernel& kernel) {
-  if (pending_work(kernel) != 0) return fail("invalid", "drain pending work before editing topology");
+  if (pending_work(kernel) != 0)
+    return fail("invalid", "drain pending work before editing topology");
   return {};
 }
 
@@ -49,7 +50,8 @@ Result<void> add_computer(Kernel& kernel, protocol::ComputerDefinition computer,
   definition.network.nodes.push_back(std::move(node));
   for (protocol::NetworkLink& link : links) definition.network.links.push_back(std::move(link));
   ZL_TRY(protocol::validate_definition(definition));
-  const protocol::OsProfile& profile = *ZL_TRY(protocol::find_profile(definition, computer.profile));
+  const protocol::OsProfile& profile =
+      *ZL_TRY(protocol::find_profile(definition, computer.profile));
   computer::Computer machine = ZL_TRY(computer::Computer::create(computer, profile));
   network::Network net = ZL_TRY(reconfigured_network(kernel, definition));
 

@@ -8,12 +8,6 @@
 namespace zl::kernel {
 namespace {
 
-Json text_map_to_value(const std::map<std::string, std::string>& map) {
-  Json out = Json::object();
-  for (const auto& [k, v] : map) out[k] = v;
-  return out;
-}
-
 Json single(std::string_view name, Json payload) {
   Json out = Json::object();
   out[std::string(name)] = std::move(payload);
@@ -34,32 +28,19 @@ Json variant_text_to_value(std::string_view name, std::string_view text) {
 }
 
 Json to_value(const SimError& error) {
-  Json out = Json::object();
-  out["code"] = error.code;
-  out["message"] = error.message;
-  if (error.reason) out["reason"] = *error.reason;
-  return out;
+  return protocol::error_to_value(error);
 }
 
 Json to_value(const protocol::HttpRequest& request) {
-  Json out = Json::object();
-  out["method"] = request.method;
-  out["url"] = request.url;
-  out["headers"] = text_map_to_value(request.headers);
-  out["body"] = bytes_to_value(request.body);
-  return out;
+  return protocol::request_to_value(request);
 }
 
 Json to_value(const protocol::HttpResponse& response) {
-  Json out = Json::object();
-  out["status"] = static_cast<uint64_t>(response.status);
-  out["headers"] = text_map_to_value(response.headers);
-  out["body"] = bytes_to_value(response.body);
-  return out;
+  return protocol::response_to_value(response);
 }
 
 Json result_to_value(const protocol::HttpExchange& result) {
-  return result ? single("Ok", to_value(*result)) : single("Err", to_value(result.error()));
+  return protocol::exchange_to_value(result);
 }
 
 Json responses_to_value(const std::map<std::string, protocol::HttpExchange>& responses) {
@@ -98,15 +79,7 @@ Json to_value(const PendingHttp& pending) {
 }
 
 Json to_value(const protocol::ServiceEffectResult& result) {
-  Json out = Json::object();
-  if (const auto* http = std::get_if<protocol::effect_result::Http>(&result)) {
-    out["kind"] = "http";
-    out["result"] = result_to_value(http->result);
-  } else {
-    out["kind"] = "timer";
-    out["data"] = std::get<protocol::effect_result::Timer>(result).data;
-  }
-  return out;
+  return protocol::effect_result_to_value(result);
 }
 
 Json to_value(const Task& task) {

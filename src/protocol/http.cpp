@@ -10,9 +10,39 @@ Json error_to_value(const SimError& error) {
   return out;
 }
 
-Json request_to_value(const HttpRequest& request) { return json::to_json(request); }
+namespace {
 
-Json response_to_value(const HttpResponse& response) { return json::to_json(response); }
+Json text_map_to_value(const std::map<std::string, std::string>& map) {
+  Json out = Json::object();
+  for (const auto& [k, v] : map) out[k] = v;
+  return out;
+}
+
+Json bytes_value(const std::vector<uint8_t>& bytes) {
+  Json out = Json::array();
+  out.get_ref<Json::array_t&>().reserve(bytes.size());
+  for (uint8_t b : bytes) out.push_back(static_cast<uint64_t>(b));
+  return out;
+}
+
+}  // namespace
+
+Json request_to_value(const HttpRequest& request) {
+  Json out = Json::object();
+  out["method"] = request.method;
+  out["url"] = request.url;
+  out["headers"] = text_map_to_value(request.headers);
+  out["body"] = bytes_value(request.body);
+  return out;
+}
+
+Json response_to_value(const HttpResponse& response) {
+  Json out = Json::object();
+  out["status"] = static_cast<uint64_t>(response.status);
+  out["headers"] = text_map_to_value(response.headers);
+  out["body"] = bytes_value(response.body);
+  return out;
+}
 
 Json exchange_to_value(const HttpExchange& exchange) {
   Json out = Json::object();

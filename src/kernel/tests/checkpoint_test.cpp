@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <limits>
 
 #include "kernel/checkpoint_json.hpp"
 #include "kernel/digest.hpp"
@@ -133,9 +132,8 @@ TEST(Checkpoint, RefusalsInOrder) {
        "invalid", "incompatible kernel checkpoint version"},
       {"version", [](Snapshot& s) { s.version = 2; }, "invalid",
        "incompatible kernel checkpoint version"},
-      {"definition fails validation",
-       [&](Snapshot& s) { definition(s).schema_version = 2; }, "invalid",
-       "unsupported world schema version"},
+      {"definition fails validation", [&](Snapshot& s) { definition(s).schema_version = 2; },
+       "invalid", "unsupported world schema version"},
       {"baseline of another world",
        [](Snapshot& s) {
          protocol::WorldDefinition other = service_world_definition();
@@ -185,8 +183,8 @@ TEST(Checkpoint, RefusalsInOrder) {
          st.computers.emplace("spare", st.computers.at("pc"));
        },
        "invalid", "checkpoint instance set differs"},
-      {"missing service instance", [&](Snapshot& s) { state(s).services.erase("web"); },
-       "invalid", "checkpoint instance set differs"},
+      {"missing service instance", [&](Snapshot& s) { state(s).services.erase("web"); }, "invalid",
+       "checkpoint instance set differs"},
       {"machine fails its own check",
        [&](Snapshot& s) { state(s).computers.at("pc").mut().cwd = "/home/alice/../alice"; },
        "invalid", "computer cwd is not canonical"},
@@ -198,9 +196,8 @@ TEST(Checkpoint, RefusalsInOrder) {
          st.computers.emplace("pc2", machine);
        },
        "invalid", "checkpoint missing computer"},
-      {"service of another kind",
-       [&](Snapshot& s) { state(s).services.at("web").kind = "other"; }, "invalid",
-       "checkpoint missing service or wrong kind"},
+      {"service of another kind", [&](Snapshot& s) { state(s).services.at("web").kind = "other"; },
+       "invalid", "checkpoint missing service or wrong kind"},
   };
   const Kernel k = busy_world();
   ASSERT_GT(k.state->clock.tick, 0u);
@@ -219,10 +216,9 @@ TEST(Checkpoint, QueueOrderWithinOneDueTime) {
   Snapshot s = checkpoint(k);
   State& st = s.state.mut();
   for (uint16_t phase : {0, 1}) {
-    st.scheduler.queue[50].push_back(
-        Scheduled{50, phase, st.scheduler.next_sequence++,
-                  task::Callback{"web", "a", "cloud", "t",
-                                 protocol::effect_result::Timer{Json(nullptr)}}});
+    st.scheduler.queue[50].push_back(Scheduled{
+        50, phase, st.scheduler.next_sequence++,
+        task::Callback{"web", "a", "cloud", "t", protocol::effect_result::Timer{Json(nullptr)}}});
   }
   EXPECT_TRUE(check_checkpoint(k, s));
 }

@@ -34,11 +34,11 @@ std::string digest_by_value(const Kernel& k) {
   network.erase("dns_ready_at");
   Json modules = Json::object();
   for (const auto& [kind, version] : k.modules) modules[kind] = version;
-  const Json array = Json::array({"zephyrlattice/0.1.2", to_value(*k.definition), modules,
-                                  to_value(s.clock), to_value(s.determinism),
-                                  computers_to_value(s.computers), network,
-                                  services_to_value(s.services), to_value(s.scheduler),
-                                  responses_to_value(s.responses), s.events->size()});
+  const Json array =
+      Json::array({"zephyrlattice/0.1.2", to_value(*k.definition), modules, to_value(s.clock),
+                   to_value(s.determinism), computers_to_value(s.computers), network,
+                   services_to_value(s.services), to_value(s.scheduler),
+                   responses_to_value(s.responses), s.events->size()});
   return to_hex(sha256(json::to_text(array)));
 }
 

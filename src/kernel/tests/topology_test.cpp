@@ -44,7 +44,8 @@ bool has_node(const Kernel& k, std::string_view id) {
 // What a refused edit must leave exactly as it was.
 struct Unchanged {
   explicit Unchanged(const Kernel& k)
-      : definition(*k.definition), digest(write_state_json(k).value()),
+      : definition(*k.definition),
+        digest(write_state_json(k).value()),
         events(k.state->events->size()) {}
   void expect(const Kernel& k) const {
     EXPECT_EQ(*k.definition, definition);
@@ -97,17 +98,35 @@ TEST(AddComputer, RefusalsChangeNothing) {
   };
   const protocol::NetworkNode lap{"laptop", "10.0.0.7", protocol::NodeZone::local};
   const Case cases[] = {
-      {"pending work before anything else", computer_def("laptop", "10.0.0.5"), lap, {}, true,
+      {"pending work before anything else",
+       computer_def("laptop", "10.0.0.5"),
+       lap,
+       {},
+       true,
        SimError::make("invalid", "drain pending work before editing topology")},
-      {"address differs", computer_def("laptop", "10.0.0.5"),
-       {"laptop", "10.0.0.6", protocol::NodeZone::local}, {}, false,
+      {"address differs",
+       computer_def("laptop", "10.0.0.5"),
+       {"laptop", "10.0.0.6", protocol::NodeZone::local},
+       {},
+       false,
        SimError::make("invalid", "computer and network identity differ")},
-      {"node name differs", computer_def("laptop", "10.0.0.7", "lap"), lap, {}, false,
+      {"node name differs",
+       computer_def("laptop", "10.0.0.7", "lap"),
+       lap,
+       {},
+       false,
        SimError::make("invalid", "computer and network identity differ")},
-      {"node already in the network", computer_def("fresh", "10.0.0.9", "cloud"),
-       {"cloud", "10.0.0.9", protocol::NodeZone::local}, {}, false,
+      {"node already in the network",
+       computer_def("fresh", "10.0.0.9", "cloud"),
+       {"cloud", "10.0.0.9", protocol::NodeZone::local},
+       {},
+       false,
        SimError::make("invalid", "network node already exists")},
-      {"computer id taken", computer_def("pc", "10.0.0.7", "laptop"), lap, {}, false,
+      {"computer id taken",
+       computer_def("pc", "10.0.0.7", "laptop"),
+       lap,
+       {},
+       false,
        SimError::make("invalid", "empty or duplicate computer id: pc")},
       {"unknown profile",
        [] {
@@ -115,9 +134,16 @@ TEST(AddComputer, RefusalsChangeNothing) {
          c.profile = "nope";
          return c;
        }(),
-       lap, {}, false, SimError::make("invalid", "unknown profile nope")},
-      {"link to nowhere", computer_def("laptop", "10.0.0.7"), lap, {link("laptop", "mars")},
-       false, SimError::make("invalid", "invalid network link")},
+       lap,
+       {},
+       false,
+       SimError::make("invalid", "unknown profile nope")},
+      {"link to nowhere",
+       computer_def("laptop", "10.0.0.7"),
+       lap,
+       {link("laptop", "mars")},
+       false,
+       SimError::make("invalid", "invalid network link")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,8 +163,10 @@ TEST(AddComputer, RefusalsChangeNothing) {
 // naming its address or using it as resolver.
 Kernel wired_world() {
   protocol::WorldDefinition d = testing::service_world_definition();
-  d.network.routes = {{"cloud", "srv", "pc"}, {"pc", "srv", std::nullopt},
-                      {"srv", "pc", std::nullopt}, {"cloud", "srv", std::nullopt}};
+  d.network.routes = {{"cloud", "srv", "pc"},
+                      {"pc", "srv", std::nullopt},
+                      {"srv", "pc", std::nullopt},
+                      {"cloud", "srv", std::nullopt}};
   d.network.dns = {{"pc.test", "10.0.0.1", 0, std::nullopt},
                    {"via-pc.test", "10.0.0.9", 0, "pc"},
                    {"keep.test", "10.0.0.9", 0, std::nullopt}};
