@@ -1,9 +1,71 @@
 #include "common/json_writer.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace zl::json {
+
+namespace {
+
+// Every byte value's decimal text followed by a comma, padded to four
+// characters so that each can be copied with one fixed-size move.
+struct ByteText {
+  char text[4];
+  uint8_t size;  // digits plus the comma
+};
+
+constexpr std::array<ByteText, 256> make_byte_texts() {
+  std::array<ByteText, 256> out{};
+  for (int v = 0; v < 256; ++v) {
+    ByteText& t = out[static_cast<size_t>(v)];
+    int n = 0;
+    if (v >= 100) t.text[n++] = static_cast<char>('0' + v / 100);
+    if (v >= 10) t.text[n++] = static_cast<char>('0' + v / 10 % 10);
+    t.text[n++] = static_cast<char>('0' + v % 10);
+    t.text[n++] = ',';
+    t.size = static_cast<uint8_t>(n);
+  }
+  return out;
+}
+
+constexpr std::array<ByteText, 256> k_byte_texts = make_byte_texts();
+constexpr size_t k_byte_step = 16 * 1024;
+
+}  // namespace
+
+void Writer::flush() {
+  if (sink_ == nullptr || out_.empty()) return;
+  sink_->write(out_);
+  out_.clear();
+}
+
+void Writer::bytes(std::span<const uint8_t> data) {
+  begin_array();
+  byte_items(data);
+  end_array();
+}
+
+void Writer::byte_items(std::span<const uint8_t> data) {
+  while (!data.empty()) {
+    const std::span<const uint8_t> step = data.first(std::min(data.size(), k_byte_step));
+    data = data.subspan(step.size());
+    maybe_flush();
+    if (comma_) out_ += ',';
+    const size_t start = out_.size();
+    out_.resize_and_overwrite(start + 4 * step.size(), [&](char* p, size_t) {
+      char* out = p + start;
+      for (const uint8_t b : step) {
+        const ByteText& t = k_byte_texts[b];
+        std::memcpy(out, t.text, 4);
+        out += t.size;
+      }
+      return static_cast<size_t>(out - p) - 1;  // without the last comma
+    });
+    comma_ = true;
+  }
+}
 
 void Writer::u64(uint64_t v) {
   sep();
@@ -117,12 +179,9 @@ void Writer::value(const Json& v) {
       }
       end_object();
       return;
-    case Json::value_t::binary: {
-      begin_array();
-      for (uint8_t b : v.get_binary()) u64(b);
-      end_array();
+    case Json::value_t::binary:
+      bytes(v.get_binary());
       return;
-    }
   }
 }
 
