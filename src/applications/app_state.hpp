@@ -1,0 +1,134 @@
+#pragma once
+// What a desktop window shows: a terminal, the built-in editor, the file
+// manager, a browser or a native application.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "applications/native_app.hpp"
+#include "applications/terminal.hpp"
+#include "common/codec.hpp"
+
+namespace zl::applications {
+
+struct Terminal {
+  std::string input;  // the command line being typed
+  std::string prompt;
+  std::vector<terminal::TerminalEntry> transcript;  // at most 200, oldest dropped first
+  std::vector<std::string> history;
+  uint64_t cursor = 0;  // byte offset into `input`
+  uint64_t scroll = 0;  // lines scrolled back from the bottom, 0 to 4096
+  bool operator==(const Terminal&) const = default;
+};
+ZL_JSON_RECORD(Terminal, "Terminal", field<&Terminal::input>("input"),
+               field<&Terminal::prompt>("prompt"), field<&Terminal::transcript>("transcript"),
+               field<&Terminal::history>("history"), field<&Terminal::cursor>("cursor"),
+               field<&Terminal::scroll>("scroll"))
+
+struct Editor {
+  std::string path;  // empty for an unsaved buffer
+  std::string text;
+  uint64_t cursor = 0;  // byte offset into `text`
+  bool dirty = false;
+  bool operator==(const Editor&) const = default;
+};
+ZL_JSON_RECORD(Editor, "Editor", field<&Editor::path>("path"), field<&Editor::text>("text"),
+               field<&Editor::cursor>("cursor"), field<&Editor::dirty>("dirty"))
+
+enum class FileKind : uint8_t { file, directory, symlink };
+std::string_view to_string(FileKind kind);  // "file", "directory", "symlink"
+bool json_read(json::Reader& r, FileKind& out);
+void json_write(json::Writer& w, const FileKind& v);
+std::string_view json_expecting(const FileKind*);
+
+// One row of a folder listing.
+struct FileRow {
+  std::string entry;  // the name, with "/" after directories
+  FileKind kind = FileKind::file;
+  std::optional<uint64_t> size;
+  std::optional<uint16_t> mode;
+  std::optional<uint64_t> modified;  // world microseconds
+  std::optional<std::string> original;  // where a trashed entry came from
+  bool operator==(const FileRow&) const = default;
+};
+ZL_JSON_RECORD(FileRow, "FileRow", field<&FileRow::entry>("entry", required),
+               field<&FileRow::kind>("kind", required),
+               field<&FileRow::size>("size", optional, if_present),
+               field<&FileRow::mode>("mode", optional, if_present),
+               field<&FileRow::modified>("modified", optional, if_present),
+               field<&FileRow::original>("original", optional, if_present))
+
+enum class FileSort : uint8_t { name, kind, size, modified };
+std::string_view to_string(FileSort sort);  // "Name", "Kind", "Size", "Modified"
+bool json_read(json::Reader& r, FileSort& out);
+void json_write(json::Writer& w, const FileSort& v);
+std::string_view json_expecting(const FileSort*);
+
+struct Rename {
+  std::string from;
+  std::string name;
+  bool operator==(const Rename&) const = default;
+};
+ZL_JSON_RECORD(Rename, "Rename", field<&Rename::from>("from", required),
+               field<&Rename::name>("name", required))
+
+// One tab of a file-manager window.
+struct FileTab {
+  std::string path;  // the folder
+  std::vector<std::string> history;
+  uint64_t position = 0;  // index into `history`
+  uint8_t view = 0;       // 0 list, 1 grid
+  FileSort sort = FileSort::name;
+  std::string query;
+  bool searching = false;
+  std::optional<Rename> rename;
+  std::string scope = "folder";  // "folder", "recents", "starred", "quick_access", "gallery"
+  std::vector<FileRow> entries;
+  std::optional<std::string> selected;  // name of the selected entry
+  bool operator==(const FileTab&) const = default;
+};
+ZL_JSON_RECORD(FileTab, "FileTab", field<&FileTab::path>("path", required),
+               field<&FileTab::history>("history"), field<&FileTab::position>("position"),
+               field<&FileTab::view>("view"), field<&FileTab::sort>("sort"),
+               field<&FileTab::query>("query"), field<&FileTab::searching>("searching"),
+               field<&FileTab::rename>("rename", optional, if_present),
+               field<&FileTab::scope>("scope"), field<&FileTab::entries>("entries"),
+               field<&FileTab::selected>("selected", optional, if_present))
+
+struct Files {
+  std::vector<FileTab> tabs;
+  uint64_t active = 0;
+  bool operator==(const Files&) const = default;
+};
+ZL_JSON_RECORD(Files, "Files", field<&Files::tabs>("tabs"), field<&Files::active>("active"))
+
+struct Browser {
+  std::string address;  // the address being typed
+  bool operator==(const Browser&) const = default;
+};
+ZL_JSON_RECORD(Browser, "Browser", field<&Browser::address>("address"))
+
+// Tagged by "type": "terminal", "editor", "files", "browser", "native".
+struct AppState : std::variant<Terminal, Editor, Files, Browser, NativeApp> {
+  using variant::variant;
+  bool operator==(const AppState&) const = default;
+};
+
+// The application id a window's state stands for: "terminal", "editor",
+// "files", "browser", or the native application's id.
+std::string app_id_of(const AppState& state);
+
+// The tab a files window works on: the one at `active`, else the first, else none.
+const FileTab* active_tab(const Files& files);
+FileTab* active_tab(Files& files);
+
+// Tagged by "type"; the fields of the variant follow the tag.
+bool json_read(json::Reader& r, AppState& out);
+void json_write(json::Writer& w, const AppState& v);
+std::string_view json_expecting(const AppState*);
+
+}  // namespace zl::applications
