@@ -9,6 +9,7 @@
 #include "common/codec.hpp"
 #include "environment/environment.hpp"
 #include "environment/snapshot.hpp"
+#include "environment/state_hash.hpp"
 #include "kernel/world.hpp"
 #include "protocol/definition.hpp"
 #include "services/registry/registry.hpp"

@@ -3,11 +3,26 @@ open a session and take a step. Run by scripts/demo."""
 
 import json
 import pathlib
+import struct
 import sys
+import zlib
 
 import zephyrlattice as z
 
 HERE = pathlib.Path(__file__).resolve().parent
+
+
+def write_png(path: pathlib.Path, frame: dict) -> None:
+    """Writes an RGBA frame from render() as a PNG file."""
+    width, height, rgba = frame["width"], frame["height"], frame["rgba"]
+    rows = b"".join(b"\x00" + rgba[y * width * 4:(y + 1) * width * 4] for y in range(height))
+
+    def chunk(kind: bytes, data: bytes) -> bytes:
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+                     + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def main(path: pathlib.Path) -> None:
@@ -34,16 +49,39 @@ def main(path: pathlib.Path) -> None:
 
     built_hash = world.state_hash()
     print(f"state hash: {built_hash}")
-    env = world.environment({"actor": "demo-agent", "machines": ["workstation"],
-                             "actions": ["terminal.v1", "filesystem.v1"],
-                             "observations": ["semantic.v1"], "action_budget": 8})
+    env = world.environment({"actor": "demo-agent", "machines": ["workstation", "laptop"],
+                             "actions": ["terminal.v1", "filesystem.v1", "http.v1"],
+                             "observations": ["semantic.v1", "terminal.v1"], "action_budget": 8})
     print(f"opened {env.id}")
-    result = env.step([{"family": "terminal.v1", "op": "run", "machine": "workstation",
-                        "payload": {"command": "cat notes/todo.txt"}}])
-    for outcome in result["outcomes"]:
-        status = "ok" if outcome["success"] else f"refused ({outcome['error']['message']})"
-        print(f"  action {outcome['index']}: {status}")
-    print(f"tick {result['tick']}, pending {result['pending']}")
+    batch = [
+        {"family": "terminal.v1", "op": "execute", "machine": "workstation",
+         "payload": {"command": "cat /home/ada/notes/todo.txt"}},
+        {"family": "filesystem.v1", "op": "write", "machine": "workstation",
+         "payload": {"path": "/home/ada/notes/done.txt", "content": "plants watered\n"}},
+        {"family": "filesystem.v1", "op": "list", "machine": "workstation",
+         "payload": {"path": "/home/ada/notes"}},
+        {"family": "http.v1", "op": "request", "machine": "workstation",
+         "payload": {"method": "GET", "url": "http://mail.office.test/"}},
+        {"family": "keyboard.v1", "op": "type", "machine": "workstation", "payload": {"text": "hi"}},
+    ]
+    result = env.step(batch)
+    for action, outcome in zip(batch, result["outcomes"]):
+        name = f"{action['family']} {action['op']}"
+        if outcome["success"]:
+            value = json.dumps(outcome["value"])
+            print(f"  {name:<22} ok: {value[:90]}{'...' if len(value) > 90 else ''}")
+        else:
+            error = outcome["error"]
+            print(f"  {name:<22} refused: {error['code']}: {error['message']}"
+                  + (f" ({error['reason']})" if "reason" in error else ""))
+    print(f"tick {result['tick']}, pending {result['pending']}, "
+          f"observation channels {sorted(result['observation']['channels'])}")
+    scene = env.scene(640, 400)
+    print(f"scene {scene['width']}x{scene['height']} with {len(scene.get('nodes', []))} node(s)")
+    shot = HERE.parent / "out" / "demo.png"
+    shot.parent.mkdir(exist_ok=True)
+    write_png(shot, env.render(640, 400))
+    print(f"screenshot written to {shot.relative_to(HERE.parent)}")
 
     again = z.World(definition, seed=7)
     print(f"rebuilt with the same seed: same state hash = {again.state_hash() == built_hash}")

@@ -123,6 +123,58 @@ struct DebugAnswer {
   std::variant<Launched, Stopped, Verified, Variables, Evaluated, Terminated> value;
 };
 
+// One point of a recorded breakpoints action; lines count from 1.
+struct ActPoint {
+  uint32_t line = 0;
+  std::optional<std::string> condition;
+  bool operator==(const ActPoint&) const = default;
+};
+
+// One debugger action as a session records it. A session keeps its actions
+// instead of the engine's live state and is rebuilt by applying them again.
+struct Act {
+  struct Breakpoints {
+    std::string path;
+    std::vector<ActPoint> points;  // every breakpoint of the path after the action
+    bool operator==(const Breakpoints&) const = default;
+  };
+  struct Exceptions {
+    bool raised = false;
+    bool uncaught = false;
+    bool operator==(const Exceptions&) const = default;
+  };
+  struct Launch {
+    bool stop_on_entry = false;
+    bool operator==(const Launch&) const = default;
+  };
+  struct Resume {
+    StepMode step = StepMode::Continue;  // Continue: no step kind, run on
+    bool operator==(const Resume&) const = default;
+  };
+  struct Console {
+    uint64_t frame = 0;
+    std::string expression;
+    bool operator==(const Console&) const = default;
+  };
+  struct Pause {
+    bool operator==(const Pause&) const = default;
+  };
+  std::variant<Breakpoints, Exceptions, Launch, Resume, Console, Pause> value;
+  bool operator==(const Act&) const = default;
+};
+
+// The recorded form of one debug session: the adapter kind, the program's
+// arguments and working directory, the host journal of its run (lower-case
+// hexadecimal, two digits per byte) and the user's actions in order.
+struct Replay {
+  std::string kind;
+  std::vector<std::string> args;
+  std::string cwd;
+  std::vector<Act> acts;
+  std::string journal;
+  bool operator==(const Replay&) const = default;
+};
+
 // What an adapter's launch hands back: the session's state record and the
 // first stop.
 struct LaunchResult {

@@ -1,9 +1,11 @@
 #include "environment/environment.hpp"
 
 #include <algorithm>
+#include <variant>
 
 #include "common/digest.hpp"
 #include "common/json_writer.hpp"
+#include "environment/action_errors.hpp"
 #include "kernel/digest.hpp"
 #include "kernel/files.hpp"
 #include "kernel/journal.hpp"
@@ -67,33 +69,6 @@ SimError unknown_session() {
   return SimError::with_reason("denied", "unknown actor session", "unknown_session");
 }
 
-void write_error(json::Writer& w, const SimError& e) {
-  w.begin_object();
-  w.key("code");
-  w.string(e.code);
-  w.key("message");
-  w.string(e.message);
-  if (e.reason) {
-    w.key("reason");
-    w.string(*e.reason);
-  }
-  w.end_object();
-}
-
-void write_observation(json::Writer& w, const Observation& o) {
-  w.begin_object();
-  w.key("tick");
-  w.u64(o.tick);
-  w.key("channels");
-  w.begin_object();
-  for (const auto& [name, value] : o.channels) {
-    w.key(name);
-    w.value(value);
-  }
-  w.end_object();
-  w.end_object();
-}
-
 void append_versions(std::map<std::string, uint32_t>& out, std::string_view prefix,
                      const std::map<std::string, InterfaceModule>& modules) {
   for (const auto& [name, module] : modules)
@@ -125,11 +100,6 @@ const std::vector<std::string_view>& standard_folders(uint8_t family) {
   return k_folders[family];
 }
 
-// What running one granted action gives until the action families arrive.
-Result<Json> run_action(const ActionEnvelope& action) {
-  return fail("unsupported", "action family " + action.family + " is not available yet");
-}
-
 }  // namespace
 
 EnvironmentWorld wrap_kernel(kernel::Kernel kernel) {
@@ -151,7 +121,7 @@ MachineSession new_machine_session(const EnvironmentWorld& world, const std::str
   if (computer) {
     const auto& env = (*computer)->env;
     auto home = env.find("HOME");
-    session.home = home != env.end() ? home->second : (*computer)->cwd;
+    session.desktop.home = home != env.end() ? home->second : (*computer)->cwd;
   }
   return session;
 }
@@ -186,9 +156,9 @@ Result<void> create_home_folders(EnvironmentWorld& world, std::string_view sessi
     const std::optional<uint8_t> family =
         desktop_theme(world, *ZL_TRY(find_session(world, session)), machine);
     if (!family) continue;
-    MachineSession& state = world.sessions.mut().at(std::string(session)).machines.at(machine);
-    state.theme = *family;
-    std::string home = state.home;
+    MachineSession* state = ZL_TRY(desktop_extensions::require_machine(world, session, machine));
+    state->desktop.theme = *family;
+    std::string home = state->desktop.home;
     while (!home.empty() && home.back() == '/') home.pop_back();
     if (home.empty()) home = "/";
     if (*family > 2 || home == "/") continue;
@@ -234,198 +204,5 @@ Result<const ActorSession*> find_session(const EnvironmentWorld& world, std::str
   return &it->second;
 }
 
-Result<Observation> observe(const EnvironmentWorld& world, std::string_view session) {
-  const ActorSession* s = ZL_TRY(find_session(world, session));
-  Observation o;
-  o.tick = world.kernel.state->clock.tick;
-  for (const auto& channel : s->config.observations) o.channels.try_emplace(channel, nullptr);
-  return o;
-}
-
-Result<StepResult> step(EnvironmentWorld& world, std::string_view session,
-                        const std::vector<ActionEnvelope>& actions) {
-  // A copy: the grants must not change under the batch.
-  const EnvironmentConfig config = ZL_TRY(find_session(world, session))->config;
-  if (actions.size() > config.action_budget)
-    return std::unexpected(
-        SimError::with_reason("denied", "action batch exceeds budget", "action_budget_exceeded"));
-  StepResult result;
-  for (size_t i = 0; i < actions.size(); ++i) {
-    const ActionEnvelope& action = actions[i];
-    Result<Json> value = Json();
-    if (!contains(config.machines, action.machine)) {
-      value = std::unexpected(
-          SimError::with_reason("denied", "action is not permitted", "machine_not_granted"));
-    } else if (!contains(config.actions, action.family)) {
-      value = std::unexpected(
-          SimError::with_reason("denied", "action is not permitted", "action_family_not_granted"));
-    } else {
-      value = run_action(action);
-    }
-    Json data = Json::object();
-    data["action"] = json::to_json(action);
-    data["session"] = std::string(session);
-    data["success"] = value.has_value();
-    kernel::journal_append(world.kernel, "agent.action", action.machine, config.actor,
-                           std::move(data));
-    Outcome o;
-    o.index = i;
-    o.success = value.has_value();
-    if (value) {
-      o.value = std::move(*value);
-    } else {
-      o.error = std::move(value.error());
-    }
-    result.outcomes.push_back(std::move(o));
-  }
-  std::string hash;
-  if (world.verify_steps) hash = ZL_TRY(state_hash(world));
-  record_step(world.journal.mut(), RecordedStep{std::string(session), actions, std::move(hash)});
-  result.observation = ZL_TRY(observe(world, session));
-  result.tick = world.kernel.state->clock.tick;
-  result.pending = kernel::pending_work(world.kernel);
-  return result;
-}
-
-Result<scene::Scene> machine_scene(const EnvironmentWorld& world, std::string_view session,
-                                   uint32_t width, uint32_t height) {
-  if (width == 0 || height == 0 || uint64_t{width} * height > 16777216)
-    return fail("invalid", "invalid viewport");
-  const ActorSession* s = ZL_TRY(find_session(world, session));
-  const auto& grants = s->config.observations;
-  if (!contains(grants, "pixels.v1") && !contains(grants, "semantic.v1"))
-    return std::unexpected(SimError::with_reason("denied", "visual observation is not permitted",
-                                                 "visual_observation_not_granted"));
-  if (!s->machines.contains(s->focused_machine)) return fail("denied", "machine unavailable");
-  scene::Scene out;
-  out.width = width;
-  out.height = height;
-  return out;
-}
-
-std::vector<kernel::EventRecord> trajectory(const EnvironmentWorld& world) {
-  return *world.kernel.state->events;
-}
-
-void remove_computer(EnvironmentWorld& world) {
-  const auto exists = [&](const std::string& machine) {
-    return kernel::find_computer(world.kernel, machine).has_value();
-  };
-  // Leave a table that needs no change shared with the snapshots holding it.
-  bool stale = false;
-  for (const auto& [id, session] : *world.sessions)
-    for (const auto& machine : session.config.machines)
-      if (!exists(machine)) stale = true;
-  if (!stale) return;
-  auto& sessions = world.sessions.mut();
-  for (auto it = sessions.begin(); it != sessions.end();) {
-    ActorSession& session = it->second;
-    std::erase_if(session.config.machines, [&](const std::string& m) { return !exists(m); });
-    std::erase_if(session.machines,
-                  [&](const auto& kv) { return !contains(session.config.machines, kv.first); });
-    if (session.config.machines.empty()) {
-      it = sessions.erase(it);
-      continue;
-    }
-    if (!session.machines.contains(session.focused_machine))
-      session.focused_machine = session.config.machines.front();
-    ++it;
-  }
-}
-
-Result<void> reset(EnvironmentWorld& world, uint64_t seed) {
-  ZL_TRY(kernel::rebuild(world.kernel, seed));
-  remove_computer(world);
-  std::map<std::string, MachineSession> fresh;
-  for (const auto& [id, session] : *world.sessions)
-    for (const auto& [machine, state] : session.machines)
-      fresh.try_emplace(machine, new_machine_session(world, machine));
-  if (!world.sessions->empty()) {
-    for (auto& [id, session] : world.sessions.mut()) {
-      for (auto& [machine, state] : session.machines) state = fresh.at(machine);
-      session.focused_machine = session.config.machines.front();
-    }
-  }
-  std::vector<std::string> ids;
-  for (const auto& [id, session] : *world.sessions) ids.push_back(id);
-  for (const std::string& id : ids) ZL_TRY(create_home_folders(world, id));
-  world.journal = Cow<Journal>();
-  return {};
-}
-
-Result<std::string> state_hash(const EnvironmentWorld& world) {
-  const std::string digest = ZL_TRY(kernel::write_state_json(world.kernel));
-  json::Writer w;
-  w.begin_array();
-  w.string(digest);
-  json::Codec<std::map<std::string, ActorSession>>::write(w, *world.sessions);
-  w.u64(world.next_session);
-  w.end_array();
-  return to_hex(sha256(w.text()));
-}
-
-std::string observation_text(const Observation& observation) {
-  json::Writer w;
-  write_observation(w, observation);
-  return w.take();
-}
-
-std::string step_result_text(const StepResult& result) {
-  json::Writer w;
-  w.begin_object();
-  w.key("observation");
-  write_observation(w, result.observation);
-  w.key("outcomes");
-  w.begin_array();
-  for (const Outcome& o : result.outcomes) {
-    w.begin_object();
-    w.key("index");
-    w.u64(o.index);
-    w.key("success");
-    w.boolean(o.success);
-    w.key("value");
-    w.value(o.value);
-    w.key("error");
-    if (o.error) {
-      write_error(w, *o.error);
-    } else {
-      w.null();
-    }
-    if (o.effect) {
-      const Effect& e = *o.effect;
-      w.key("effect");
-      w.begin_object();
-      w.key("changed");
-      json::Codec<std::vector<std::string>>::write(w, e.changed);
-      if (!e.windows_opened.empty()) {
-        w.key("windows_opened");
-        json::Codec<std::vector<uint64_t>>::write(w, e.windows_opened);
-      }
-      if (!e.windows_closed.empty()) {
-        w.key("windows_closed");
-        json::Codec<std::vector<uint64_t>>::write(w, e.windows_closed);
-      }
-      if (e.focused_window) {
-        w.key("focused_window");
-        w.u64(*e.focused_window);
-      }
-      if (e.url) {
-        w.key("url");
-        w.string(*e.url);
-      }
-      w.key("state");
-      w.u64(e.state);
-      w.end_object();
-    }
-    w.end_object();
-  }
-  w.end_array();
-  w.key("tick");
-  w.u64(result.tick);
-  w.key("pending");
-  w.u64(result.pending);
-  w.end_object();
-  return w.take();
-}
-
 }  // namespace zl::environment
+

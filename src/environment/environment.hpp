@@ -4,6 +4,7 @@
 // the graphics host), and the session operations on it.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,9 +25,13 @@ class GraphicsHost;
 
 namespace zl::environment {
 
+struct EnvironmentWorld;
+
 // A module that adds an action family or an observation channel.
 struct InterfaceModule {
   uint32_t version = 1;
+  // The value of an observation channel served by the module.
+  std::function<Result<Json>(const EnvironmentWorld&, const ActorSession&)> observe;
 };
 
 struct EnvironmentWorld {
@@ -39,35 +44,6 @@ struct EnvironmentWorld {
   protocol::ServiceRegistry registry;
   std::shared_ptr<render::GraphicsHost> graphics;
   bool verify_steps = false;
-};
-
-struct Observation {
-  uint64_t tick = 0;
-  std::map<std::string, Json> channels;
-};
-
-struct Effect {
-  std::vector<std::string> changed;
-  std::vector<uint64_t> windows_opened;
-  std::vector<uint64_t> windows_closed;
-  std::optional<uint64_t> focused_window;
-  std::optional<std::string> url;
-  uint64_t state = 0;
-};
-
-struct Outcome {
-  uint64_t index = 0;
-  bool success = false;
-  Json value;
-  std::optional<SimError> error;
-  std::optional<Effect> effect;
-};
-
-struct StepResult {
-  Observation observation;
-  std::vector<Outcome> outcomes;
-  uint64_t tick = 0;
-  uint64_t pending = 0;
 };
 
 // A fresh world around a built kernel: no sessions, an empty journal, the
@@ -89,24 +65,12 @@ std::optional<uint8_t> desktop_theme(const EnvironmentWorld& world, const ActorS
 // home folders and the trash folder that the machine lacks.
 Result<void> create_home_folders(EnvironmentWorld& world, std::string_view session);
 
-Result<StepResult> step(EnvironmentWorld& world, std::string_view session,
-                        const std::vector<ActionEnvelope>& actions);
-Result<Observation> observe(const EnvironmentWorld& world, std::string_view session);
 Result<scene::Scene> machine_scene(const EnvironmentWorld& world, std::string_view session,
                                    uint32_t width, uint32_t height);
-std::vector<kernel::EventRecord> trajectory(const EnvironmentWorld& world);
-
-// Brings every session into line with the kernel's computers after some were
-// removed: vanished machines leave the grants and per-machine states, a
-// session left without machines is dropped, and a focus without state moves
-// to the first granted machine.
-void remove_computer(EnvironmentWorld& world);
-
-Result<void> reset(EnvironmentWorld& world, uint64_t seed);
-Result<std::string> state_hash(const EnvironmentWorld& world);
-
-// JSON text of results handed to Python.
-std::string step_result_text(const StepResult& result);
-std::string observation_text(const Observation& observation);
 
 }  // namespace zl::environment
+
+namespace zl::desktop_extensions {
+
+
+}  // namespace zl::desktop_extensions

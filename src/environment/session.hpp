@@ -6,8 +6,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "applications/app_instance.hpp"
+#include "applications/desktop.hpp"
+#include "applications/id_map.hpp"
+#include "browser/browser_state.hpp"
 #include "common/codec.hpp"
 #include "common/error.hpp"
 #include "common/json.hpp"
@@ -41,15 +47,82 @@ ZL_JSON_RECORD(ActionEnvelope, "ActionEnvelope", field<&ActionEnvelope::family>(
                field<&ActionEnvelope::machine>("machine", required),
                field<&ActionEnvelope::payload>("payload"))
 
-// What one session sees and holds open on one machine. The desktop, browser
-// and terminal state grow here as those subsystems arrive.
+// A rectangle in screen pixels, origin top left.
+struct Rect {
+  int32_t x = 0;
+  int32_t y = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  bool operator==(const Rect&) const = default;
+};
+ZL_JSON_RECORD(Rect, "Rect", field<&Rect::x>("x", required), field<&Rect::y>("y", required),
+               field<&Rect::width>("width", required), field<&Rect::height>("height", required))
+
+// A touch drag that is scrolling a window's content.
+struct TouchScroll {
+  uint64_t window = 0;
+  std::optional<std::string> pane;
+  std::pair<int32_t, int32_t> at{};
+  int32_t origin = 0;
+  int32_t anchor = 0;
+  int32_t max = 0;
+  uint32_t height = 0;
+  int32_t applied = 0;
+  std::pair<int32_t, uint64_t> last{};
+  std::optional<std::pair<int32_t, uint64_t>> prev;
+  bool operator==(const TouchScroll&) const = default;
+};
+ZL_JSON_RECORD(TouchScroll, "TouchScroll", field<&TouchScroll::window>("window", required),
+               field<&TouchScroll::pane>("pane"), field<&TouchScroll::at>("at", required),
+               field<&TouchScroll::origin>("origin", required),
+               field<&TouchScroll::anchor>("anchor", required),
+               field<&TouchScroll::max>("max", required),
+               field<&TouchScroll::height>("height", required),
+               field<&TouchScroll::applied>("applied", required),
+               field<&TouchScroll::last>("last", required), field<&TouchScroll::prev>("prev"))
+
+// What one session sees and holds open on one machine.
 struct MachineSession {
-  std::string home;              // the desktop's home directory
-  std::optional<uint8_t> theme;  // the desktop family code, once the desktop has a look
+  browser::BrowserState browser = browser::BrowserState::make();
+  // The parked browser state of each browser window that is not active.
+  std::map<uint64_t, browser::BrowserState> browser_windows;
+  std::optional<uint64_t> active_browser_window;
+  applications::DesktopState desktop;
+  Json terminal;  // the last terminal command's result, null before the first
+  std::optional<std::string> focused_input;
+  bool browser_visible = false;
+  applications::RegisteredApplications registered;
+  std::optional<std::string> active_app;
+  std::optional<Json> custom_page;
+  bool address_focused = false;
+  std::optional<std::pair<int32_t, int32_t>> touch_start;
+  std::optional<std::pair<int32_t, int32_t>> pointer_position;
+  std::optional<std::pair<std::string, Rect>> pointer_press;
+  std::optional<TouchScroll> touch_scroll;
+  std::optional<std::pair<uint32_t, uint32_t>> viewport;
+  std::map<uint64_t, uint64_t> window_processes;  // window id -> the process standing for it
+  // Not persisted: set by scrolling during one action, cleared before the next.
+  bool scrolled = false;
   bool operator==(const MachineSession&) const = default;
 };
-ZL_JSON_RECORD(MachineSession, "MachineSession", field<&MachineSession::home>("home"),
-               field<&MachineSession::theme>("theme", optional, if_present))
+ZL_JSON_RECORD(MachineSession, "MachineSession",
+               field<&MachineSession::browser>("browser", required),
+               field<&MachineSession::browser_windows>("browser_windows"),
+               field<&MachineSession::active_browser_window>("active_browser_window"),
+               field<&MachineSession::desktop>("desktop", required),
+               field<&MachineSession::terminal>("terminal", required),
+               field<&MachineSession::focused_input>("focused_input"),
+               field<&MachineSession::browser_visible>("browser_visible", required),
+               field<&MachineSession::registered>("registered", required),
+               field<&MachineSession::active_app>("active_app"),
+               field<&MachineSession::custom_page>("custom_page"),
+               field<&MachineSession::address_focused>("address_focused"),
+               field<&MachineSession::touch_start>("touch_start"),
+               field<&MachineSession::pointer_position>("pointer_position"),
+               field<&MachineSession::pointer_press>("pointer_press"),
+               field<&MachineSession::touch_scroll>("touch_scroll", optional, if_present),
+               field<&MachineSession::viewport>("viewport", optional, if_present),
+               field<&MachineSession::window_processes>("window_processes", optional, if_nonempty))
 
 struct ActorSession {
   EnvironmentConfig config;

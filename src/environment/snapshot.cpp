@@ -1,10 +1,15 @@
 #include "environment/snapshot.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
+#include <variant>
 
+#include "browser/browser_state.hpp"
 #include "common/codec.hpp"
 #include "kernel/checkpoint_json.hpp"
 #include "kernel/world.hpp"
+#include "protocol/serialization.hpp"
 
 namespace zl::environment {
 
@@ -61,19 +66,99 @@ bool has_computer(const protocol::WorldDefinition& definition, const std::string
   return std::ranges::any_of(definition.computers, [&](const auto& c) { return c.id == id; });
 }
 
-// The sessions must fit each other and the checkpoint's computers.
-Result<void> check_sessions(const Snapshot& s) {
+bool granted(const ActorSession& session, const std::string& machine) {
+  const auto& machines = session.config.machines;
+  return std::find(machines.begin(), machines.end(), machine) != machines.end();
+}
+
+// At least one tab, the active one among them, and every tab with a history
+// positioned inside it; a tab that never loaded a page may hold any position.
+bool tabs_valid(const browser::BrowserState& browser) {
+  if (browser.tabs.empty() || browser.active >= browser.tabs.size()) return false;
+  return std::ranges::all_of(browser.tabs, [](const browser::Tab& tab) {
+    return tab.history.empty() || tab.position < tab.history.size();
+  });
+}
+
+// Window rectangles stay inside a square of 32768 pixels around the origin
+// and are at least one pixel wide and high.
+bool rect_valid(const applications::Rect& r) {
+  constexpr int64_t k_bound = 32768;
+  const int64_t x = r.x, y = r.y;
+  return x >= -k_bound && x <= k_bound && y >= -k_bound && y <= k_bound && r.width >= 1 &&
+         r.width <= k_bound && r.height >= 1 && r.height <= k_bound;
+}
+
+// The pointer operations a capture may be in the middle of.
+constexpr std::string_view k_capture_operations[] = {"drag",      "resize:n",  "resize:e",
+                                                     "resize:s",  "resize:w",  "resize:ne",
+                                                     "resize:se", "resize:sw", "resize:nw"};
+
+Result<void> check_desktop(const applications::DesktopState& desktop) {
+  // An empty stacking passes even with windows: the window manager rebuilds it.
+  std::set<uint64_t> stacked;
+  for (const uint64_t id : desktop.stacking)
+    if (!desktop.windows.contains(id) || !stacked.insert(id).second)
+      return fail("invalid", "invalid window stacking");
+  if (desktop.focused) {
+    const auto focused = desktop.windows.find(*desktop.focused);
+    if (focused == desktop.windows.end() || focused->second.minimized)
+      return fail("invalid", "invalid window focus");
+  }
+  for (const auto& [id, window] : desktop.windows)
+    if ((window.frame && !rect_valid(*window.frame)) ||
+        (window.restored_frame && !rect_valid(*window.restored_frame)))
+      return fail("invalid", "invalid window geometry");
+  if (const auto& capture = desktop.pointer_capture) {
+    // Application drags capture the pointer as "app:<surface>"; a snapshot
+    // taken in the middle of one must restore as well.
+    const bool known = capture->operation.starts_with("app:") ||
+                       std::ranges::find(k_capture_operations, capture->operation) !=
+                           std::end(k_capture_operations);
+    if (!desktop.windows.contains(capture->window) || !known)
+      return fail("invalid", "invalid pointer capture");
+  }
+  return {};
+}
+
+Result<void> check_machine(const EnvironmentWorld& world,
+                           const protocol::WorldDefinition& definition, const ActorSession& session,
+                           const std::string& machine, const MachineSession& state) {
+  if (!granted(session, machine) || !has_computer(definition, machine))
+    return fail("invalid", "invalid machine grant");
+  if (!tabs_valid(state.browser)) return fail("invalid", "invalid browser checkpoint");
+  ZL_TRY(browser::validate_checkpoint(state.browser));
+  for (const auto& [id, parked] : state.browser_windows) {
+    const auto window = state.desktop.windows.find(id);
+    if (window == state.desktop.windows.end() ||
+        !std::holds_alternative<applications::Browser>(window->second.state) || !tabs_valid(parked))
+      return fail("invalid", "invalid background browser checkpoint");
+    ZL_TRY(browser::validate_checkpoint(parked));
+  }
+  ZL_TRY(check_desktop(state.desktop));
+  for (const auto& [name, instance] : state.registered.instances) {
+    const auto module = ZL_TRY(registry::application(world.registry, instance.kind));
+    if (module->version() != instance.version)
+      return fail("invalid", "application version mismatch");
+  }
+  return {};
+}
+
+// Every session must fit itself, the checkpoint's computers and this world's
+// applications; the first misfit in id order is reported.
+Result<void> check_sessions(const EnvironmentWorld& world, const Snapshot& s) {
   const protocol::WorldDefinition& definition = *s.kernel.definition;
   for (const auto& [id, session] : *s.sessions) {
+    // Opening a session accepts a machine listed twice and keeps one machine
+    // session for it, so grants are compared as a set: refusing the repeat
+    // here would make such a world impossible to restore, fork or import.
+    const std::set<std::string> grants(session.config.machines.begin(),
+                                       session.config.machines.end());
     if (session.machines.empty() || !session.machines.contains(session.focused_machine) ||
-        session.config.machines.size() != session.machines.size())
+        grants.size() != session.machines.size())
       return fail("invalid", "invalid actor snapshot");
-    for (const auto& [machine, state] : session.machines) {
-      const auto& granted = session.config.machines;
-      if (std::find(granted.begin(), granted.end(), machine) == granted.end() ||
-          !has_computer(definition, machine))
-        return fail("invalid", "invalid machine grant");
-    }
+    for (const auto& [machine, state] : session.machines)
+      ZL_TRY(check_machine(world, definition, session, machine, state));
   }
   return {};
 }
@@ -99,7 +184,7 @@ Result<void> restore(EnvironmentWorld& world, const Snapshot& s) {
     return fail("invalid", "interface module versions differ");
   if (s.app_modules != registry::module_versions(world.registry))
     return fail("invalid", "application module versions differ");
-  ZL_TRY(check_sessions(s));
+  ZL_TRY(check_sessions(world, s));
   // The kernel checks its checkpoint before it changes anything; what
   // follows cannot fail, so the world takes all of the snapshot or none.
   ZL_TRY(kernel::restore(world.kernel, s.kernel));
@@ -129,7 +214,7 @@ Result<std::string> export_snapshot(const EnvironmentWorld& world) {
 
 Result<void> import_snapshot(EnvironmentWorld& world, std::string_view text) {
   auto read = json::read_text<PortableSnapshot>(text);
-  if (!read) return fail("serialization", read.error().display());
+  if (!read) return std::unexpected(protocol::serialization_error(read.error()));
   ZL_TRY(verify_journal(read->journal));
   Snapshot s;
   s.version = read->version;

@@ -5,6 +5,11 @@
 
 #include "common/codec.hpp"
 #include "environment/environment.hpp"
+#include "environment/observation.hpp"
+#include "environment/reset.hpp"
+#include "environment/state_hash.hpp"
+#include "environment/step.hpp"
+#include "environment/trajectory.hpp"
 #include "environment/snapshot.hpp"
 #include "kernel/inspect.hpp"
 #include "kernel/topology.hpp"

@@ -265,9 +265,10 @@ def test_step_outcomes_and_agent_action_records(zl):
     assert [o["index"] for o in outcomes] == [0, 1, 2]
     assert not any(o["success"] for o in outcomes)
     assert outcomes[1]["error"] == {
-        "code": "denied", "message": "action is not permitted", "reason": "action_family_not_granted"}
+        "code": "denied", "message": "the session was not granted this action family",
+        "reason": "action_family_not_granted"}
     assert outcomes[2]["error"]["reason"] == "machine_not_granted"
-    assert "reason" not in outcomes[0]["error"] and "effect" not in outcomes[0]
+    assert "effect" not in outcomes[1] and "effect" not in outcomes[2]
     records = world.trajectory()
     assert [r["kind"] for r in records] == ["agent.action"] * 3
     assert list(records[0]) == ["sequence", "tick", "kind", "machine", "actor", "data"]
@@ -298,3 +299,142 @@ def test_verified_steps_carry_the_state_hash(zl):
     assert entries[1]["value"]["state_hash"] == world.state_hash()
     # The flag travels with snapshots and forks.
     assert exported(world.fork(world.snapshot()))["verify_steps"] is True
+
+
+def imported_with(zl, world, edit):
+    """The world after importing its own export with `edit` applied."""
+    value = exported(world)
+    edit(value)
+    world.import_snapshot(json.dumps(value))
+    return world
+
+
+def test_restore_drops_sessions_opened_after_the_snapshot(zl):
+    world = played(zl)
+    snapshot = world.snapshot()
+    later = world.environment(CONFIG)
+    world.restore(snapshot)
+    for call in (lambda: later.step([]), lambda: later.observe()):
+        with pytest.raises(ValueError, match="^denied: unknown actor session$"):
+            call()
+    assert world.session("session-0").step([])["outcomes"] == []
+    # The counter came back too: the number is handed out again.
+    assert world.environment(CONFIG).id == "session-1"
+
+
+def test_reset_focuses_the_first_machine_and_keeps_the_grants(zl):
+    world = zl.World(TWO_MACHINES)
+    world.environment({**GRANTED, "machines": ["m2", "m1"], "action_budget": 9})
+
+    def focus_m1(value):
+        value["sessions"]["session-0"]["focused_machine"] = "m1"
+
+    imported_with(zl, world, focus_m1)
+    before = exported(world)["sessions"]["session-0"]
+    world.reset(4)
+    after = exported(world)["sessions"]["session-0"]
+    assert after["focused_machine"] == "m2"
+    assert after["config"] == before["config"]
+    assert list(after["machines"]) == ["m1", "m2"]
+
+
+def test_remove_computer_prunes_the_sessions(zl):
+    world = zl.World(TWO_MACHINES)
+    world.environment({**CONFIG, "machines": ["m1", "m2"]})
+    world.environment({**CONFIG, "machines": ["m2"]})
+
+    def focus_m2(value):
+        value["sessions"]["session-0"]["focused_machine"] = "m2"
+
+    imported_with(zl, world, focus_m2)
+    snapshot = world.snapshot()
+    world.remove_computer("m2")
+    sessions = exported(world)["sessions"]
+    assert list(sessions) == ["session-0"]
+    assert sessions["session-0"]["config"]["machines"] == ["m1"]
+    assert list(sessions["session-0"]["machines"]) == ["m1"]
+    assert sessions["session-0"]["focused_machine"] == "m1"
+    with pytest.raises(ValueError, match="^denied: unknown actor session$"):
+        world.session("session-1")
+    # The snapshot still holds both sessions and both computers.
+    world.restore(snapshot)
+    assert world.session("session-1").id == "session-1"
+    assert world.environment(CONFIG).id == "session-2"
+
+
+# Payload values whose text must read back exactly for the journal chain to
+# verify after an import.
+AWKWARD_PAYLOADS = [
+    {"f": [0.1, 1e-7, 1e300, -0.0, 2.5e-308, 123456789.125]},
+    {"i": [18446744073709551615, -9223372036854775808, 0, -1]},
+    {"s": "\u0000\u001f\"\\/\u007f\u00e9\u2028\U0001f600", "\u00e9": None, "": [[], {}]},
+    {"deep": [[[[{"a": [True, False, None]}]]]]},
+]
+
+
+@pytest.mark.parametrize("payload", AWKWARD_PAYLOADS, ids=["floats", "integers", "texts", "nested"])
+def test_recorded_payloads_survive_export_and_import(zl, payload):
+    world = zl.World(ONE_MACHINE)
+    world.environment(GRANTED).step(
+        [{"family": "terminal.v1", "op": "run", "machine": "m1", "payload": payload}])
+    text = world.export_snapshot()
+    fresh = zl.World(ONE_MACHINE)
+    fresh.import_snapshot(text)
+    assert fresh.export_snapshot() == text
+    assert fresh.state_hash() == world.state_hash()
+
+
+def machine_state(value):
+    return value["sessions"]["session-0"]["machines"]["m1"]
+
+
+def set_machine(key, new):
+    def apply(value):
+        machine_state(value)[key] = new
+        return value
+    return apply
+
+
+def set_desktop(key, new):
+    def apply(value):
+        machine_state(value)["desktop"][key] = new
+        return value
+    return apply
+
+
+@pytest.mark.parametrize(
+    "edit, text",
+    [
+        (set_machine("browser", {"tabs": [], "active": 0}), "invalid: invalid browser checkpoint"),
+        (set_machine("browser_windows", {"7": {"tabs": [{}], "active": 0}}),
+         "invalid: invalid background browser checkpoint"),
+        (set_desktop("stacking", [3]), "invalid: invalid window stacking"),
+        (set_desktop("focused", 3), "invalid: invalid window focus"),
+        (set_desktop("pointer_capture", {"window": 3, "operation": "drag"}),
+         "invalid: invalid pointer capture"),
+    ],
+    ids=["browser-without-tabs", "parked-browser-without-window", "stacking", "focus", "capture"],
+)
+def test_import_checks_what_sessions_hold(zl, edit, text):
+    world = played(zl)
+    before = world.export_snapshot()
+    with pytest.raises(ValueError) as error:
+        world.import_snapshot(json.dumps(edit(exported(world))))
+    assert str(error.value) == text
+    assert world.export_snapshot() == before
+
+
+def test_a_machine_granted_twice_survives_restore_fork_and_import(zl):
+    # Opening accepts the repeat and keeps one machine session for it; every
+    # way back must accept what opening produced.
+    world = zl.World(TWO_MACHINES)
+    world.environment({**GRANTED, "machines": ["m1", "m2", "m1"]})
+    snapshot = world.snapshot()
+    text = world.export_snapshot()
+    expected = world.state_hash()
+    world.restore(snapshot)
+    assert world.state_hash() == expected
+    assert world.fork(snapshot).state_hash() == expected
+    fresh = zl.World(TWO_MACHINES)
+    fresh.import_snapshot(text)
+    assert fresh.state_hash() == expected

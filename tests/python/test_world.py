@@ -177,4 +177,4 @@ def test_reset_prepares_home_folders_again(zl):
     world.reset()
     assert world.trajectory() == first
     sessions = json.loads(world.export_snapshot())["sessions"]
-    assert sessions["session-0"]["machines"]["m1"]["theme"] == 2
+    assert sessions["session-0"]["machines"]["m1"]["desktop"]["theme"] == 2

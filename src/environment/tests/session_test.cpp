@@ -4,6 +4,7 @@
 
 #include "common/digest.hpp"
 #include "environment/environment.hpp"
+#include "environment/reset.hpp"
 #include "kernel/world.hpp"
 
 namespace zl::environment {
@@ -83,7 +84,7 @@ ActorSession session_on(std::vector<std::string> machines, std::string focused) 
   ActorSession s;
   s.config.actor = "a";
   s.config.machines = machines;
-  for (const auto& m : machines) s.machines[m].home = "/home/" + m;
+  for (const auto& m : machines) s.machines[m].desktop.home = "/home/" + m;
   s.focused_machine = std::move(focused);
   return s;
 }
@@ -107,7 +108,7 @@ TEST(RemoveComputer, SessionsFollowTheKernelsComputers) {
     EXPECT_EQ(after.at(id).machines.size(), 1u) << id;
     EXPECT_EQ(after.at(id).focused_machine, "m1") << id;
   }
-  EXPECT_EQ(after.at("s-focus-moves").machines.at("m1").home, "/home/m1");
+  EXPECT_EQ(after.at("s-focus-moves").machines.at("m1").desktop.home, "/home/m1");
   // The table held by an earlier capture is not changed.
   EXPECT_EQ(before->size(), 4u);
 }

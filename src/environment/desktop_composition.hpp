@@ -1,0 +1,44 @@
+#pragma once
+// Third stage of a desktop scene: the snapshot of desktop state the family's
+// shell draws from, the shell's composition of desktop, panels and window
+// views, and the hand-over to the finishing stage.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "applications/desktop.hpp"
+#include "applications/desktop_scene.hpp"
+#include "environment/session.hpp"
+#include "scene/scene.hpp"
+
+namespace zl::environment {
+
+struct EnvironmentWorld;
+
+// At most this many characters of the current text entry reach the shell.
+inline constexpr size_t k_typed_text_chars = 64;
+
+// The text of the current text entry, its last 64 characters; "" when the
+// keyboard feeds no text entry.
+std::string typed_text(const MachineSession& machine_session, bool mobile);
+
+// "desktop", "laptop" or "server" for the desktop families: the computer's
+// own presentation when set (an unknown name counts as "desktop"), else the
+// world's "device_presentations" entry, else "desktop".
+std::string device_presentation(const EnvironmentWorld& world, std::string_view machine);
+
+desktop_scene::DesktopContext desktop_context(const EnvironmentWorld& world,
+                                              std::string_view session, std::string_view machine,
+                                              const MachineSession& machine_session,
+                                              uint8_t family);
+
+// Composes the desktop and finishes the scene. Never fails.
+scene::Scene compose_desktop(const EnvironmentWorld& world, std::string_view session,
+                             std::string_view machine, const MachineSession& machine_session,
+                             uint8_t family, uint32_t width, uint32_t height,
+                             const std::vector<desktop_scene::WindowView>& views,
+                             std::vector<scene::SceneWindow> windows);
+
+}  // namespace zl::environment

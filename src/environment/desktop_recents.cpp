@@ -1,0 +1,192 @@
+#include "environment/desktop_recents.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <variant>
+
+#include "applications/app_content.hpp"
+#include "applications/window_input.hpp"
+#include "browser/browser_state.hpp"
+#include "environment/action_errors.hpp"
+#include "environment/desktop_browser_actions.hpp"
+#include "environment/desktop_browser_focus.hpp"
+#include "environment/desktop_shell_interactions.hpp"
+#include "environment/effect_runner.hpp"
+#include "environment/environment.hpp"
+
+namespace zl::desktop_extensions {
+
+namespace {
+
+using environment::EnvironmentWorld;
+using environment::MachineSession;
+
+// A signed 32-bit decimal number: an optional sign, then digits.
+std::optional<int32_t> parse_slot(std::string_view text) {
+  bool negative = false;
+  if (text.starts_with('+') || text.starts_with('-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
+  const auto magnitude = parse_decimal(text, limit);
+  if (!magnitude || text.starts_with('+')) return std::nullopt;
+  return negative ? static_cast<int32_t>(-static_cast<int64_t>(*magnitude))
+                  : static_cast<int32_t>(*magnitude);
+}
+
+// The centred card's index, when it names a card.
+std::optional<size_t> centred_card(const applications::DesktopState& desktop,
+                                   const std::vector<uint64_t>& order) {
+  int64_t index = 0;
+  if (desktop.overview.slot) {
+    index = *desktop.overview.slot;
+  } else if (const auto focused = desktop.focused;
+             focused && std::find(order.begin(), order.end(), *focused) != order.end()) {
+    index = std::find(order.begin(), order.end(), *focused) - order.begin();
+  } else {
+    index = order.empty() ? 0 : static_cast<int64_t>(order.size()) - 1;
+  }
+  if (index < 0 || index >= static_cast<int64_t>(order.size())) return std::nullopt;
+  return static_cast<size_t>(index);
+}
+
+// Removes the buttons that only move the focus.
+void drop_focus_buttons(Json& page) {
+  if (!page.is_object()) return;
+  const auto elements = page.find("elements");
+  if (elements == page.end() || !elements->is_array()) return;
+  Json kept = Json::array();
+  for (Json& element : *elements) {
+    const bool focus_button = element.is_object() &&
+                              element.value("kind", std::string()) == "button" &&
+                              element.contains("id") && element["id"].is_string() &&
+                              element["id"].get_ref<const std::string&>().starts_with("focus:");
+    if (!focus_button) kept.push_back(std::move(element));
+  }
+  *elements = std::move(kept);
+}
+
+Result<Json> set_slot(EnvironmentWorld& world, std::string_view session, std::string_view machine,
+                      size_t cards, std::string_view number) {
+  const auto slot = parse_slot(number);
+  if (!slot) return fail("invalid", "invalid Recents slot");
+  if (cards == 0 || *slot < -1 || *slot >= static_cast<int64_t>(cards))
+    return fail("invalid", "no such Recents slot");
+  MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
+  ms->desktop.overview.slot = *slot;
+  ms->desktop.overview.select = false;
+  return Json(nullptr);
+}
+
+Result<Json> copy_card(EnvironmentWorld& world, std::string_view session, std::string_view machine,
+                       std::optional<uint64_t> window, bool select) {
+  if (!window) return fail("invalid", "no application card is centred");
+  if (!select) return fail("invalid", "Select is not on");
+  std::string text = ZL_TRY(recents_card_text(world, session, machine, *window));
+  if (text.empty()) return fail("invalid", "this card shows no text to copy");
+  MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
+  if (auto copied = applications::copy_to_clipboard(ms->desktop, text); !copied)
+    return fail("invalid", copied.error());
+  ms->desktop.overview.select = false;
+  return Json{{"copied", std::move(text)}};
+}
+
+Result<Json> clear_cards(EnvironmentWorld& world, std::string_view session,
+                         std::string_view machine, const std::vector<uint64_t>& order) {
+  if (order.empty()) return fail("invalid", "there are no recent applications");
+  for (const uint64_t window : order) {
+    MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
+    if (auto closed = ms->desktop.close_window(window); !closed)
+      return fail("invalid", closed.error());
+  }
+  MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
+  applications::DesktopState& desktop = ms->desktop;
+  desktop.panel.reset();
+  desktop.overview.slot.reset();
+  desktop.overview.select = false;
+  desktop.show_desktop();
+  ZL_TRY(sync_focused_browser(world, session, machine));
+  return Json(nullptr);
+}
+
+// A picture of the card's window, taken without leaving Recents: the desktop
+// comes back as it was, except for the notice the picture may have posted.
+Result<Json> screenshot_card(EnvironmentWorld& world, std::string_view session,
+                             std::string_view machine, std::string_view actor,
+                             std::optional<uint64_t> window) {
+  if (!window) return fail("invalid", "no application card is centred");
+  MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
+  applications::DesktopState kept = ms->desktop;
+  if (auto focused = ms->desktop.focus_window(*window); !focused)
+    return fail("invalid", focused.error());
+  applications::AppEffects actions;
+  actions.push_back(applications::effect::Screenshot{});
+  const Result<void> taken =
+      environment::run_app_effects(world, session, machine, actor, std::move(actions));
+  ms = ZL_TRY(require_machine(world, session, machine));
+  std::vector<applications::Notice> notices = ms->desktop.notifications;
+  ms->desktop = std::move(kept);
+  ms->desktop.notifications = std::move(notices);
+  if (!taken) return std::unexpected(taken.error());
+  return Json(nullptr);
+}
+
+}  // namespace
+
+Result<std::string> recents_card_text(environment::EnvironmentWorld& world,
+                                      std::string_view session, std::string_view machine,
+                                      uint64_t window) {
+  const MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
+  const applications::DesktopState& desktop = ms->desktop;
+  const auto it = desktop.windows.find(window);
+  if (it == desktop.windows.end()) return fail("invalid", "window not found");
+  const applications::Window& shown = it->second;
+  if (std::holds_alternative<applications::Browser>(shown.state)) {
+    const browser::BrowserState* browser = &ms->browser;
+    if (ms->active_browser_window != window) {
+      const auto parked = ms->browser_windows.find(window);
+      if (parked != ms->browser_windows.end()) browser = &parked->second;
+    }
+    const browser::HistoryEntry* entry = current_history_entry(*browser);
+    return entry != nullptr ? app_content::page_text(entry->page) : std::string();
+  }
+  Json page = ZL_TRY(applications::window_content_page(desktop, window));
+  drop_focus_buttons(page);
+  if (const auto* app = std::get_if<applications::NativeApp>(&shown.state)) {
+    page["elements"] = Json::array();
+    app->content_elements(page);
+  }
+  return app_content::page_text(page);
+}
+
+Result<Json> recents_control(environment::EnvironmentWorld& world, std::string_view session,
+                             std::string_view machine, std::string_view actor,
+                             std::string_view control) {
+  std::vector<uint64_t> order;
+  std::optional<uint64_t> centred;
+  bool select = false;
+  {
+    MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
+    const applications::DesktopState& desktop = ms->desktop;
+    if (!desktop.panel || *desktop.panel != "overview")
+      return fail("invalid", "Recents is not open");
+    order = desktop.window_order();
+    if (const auto index = centred_card(desktop, order)) centred = order[*index];
+    select = desktop.overview.select;
+  }
+  if (control.starts_with("slot:"))
+    return set_slot(world, session, machine, order.size(), control.substr(5));
+  if (control == "copy") return copy_card(world, session, machine, centred, select);
+  if (control == "clear") return clear_cards(world, session, machine, order);
+  if (control == "select") {
+    if (!centred) return fail("invalid", "no application card is centred");
+    MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
+    ms->desktop.overview.select = !ms->desktop.overview.select;
+    return Json(nullptr);
+  }
+  if (control == "screenshot") return screenshot_card(world, session, machine, actor, centred);
+  return fail("invalid", "unknown Recents control");
+}
+
+}  // namespace zl::desktop_extensions

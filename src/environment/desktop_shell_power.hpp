@@ -1,0 +1,42 @@
+#pragma once
+// Shell interactions on the machine as a whole: power, system switches and
+// levels, virtual desktops, and clearing the focused terminal.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "applications/text_result.hpp"
+#include "common/error.hpp"
+#include "common/json.hpp"
+
+namespace zl::environment {
+struct EnvironmentWorld;
+}
+
+namespace zl::desktop_extensions {
+
+// "shell:power:" + action: "off", "shutdown", "restart", "lock", "wake", "unlock".
+Result<Json> power_action(environment::EnvironmentWorld& world, std::string_view session,
+                          std::string_view machine, std::string_view action);
+// "shell:toggle:" + switch name.
+Result<Json> toggle_system_switch(environment::EnvironmentWorld& world, std::string_view session,
+                                  std::string_view machine, std::string_view name);
+// "shell:set:" + name ":" + level.
+Result<Json> set_system_level(environment::EnvironmentWorld& world, std::string_view session,
+                              std::string_view machine, std::string_view rest);
+// "shell:workspace:" + "new", "close", "move:<n>" or "<n>".
+Result<Json> workspace_interaction(environment::EnvironmentWorld& world, std::string_view session,
+                                   std::string_view machine, std::string_view rest);
+// "shell:terminal:clear".
+Result<Json> clear_terminal(environment::EnvironmentWorld& world, std::string_view session,
+                            std::string_view machine);
+
+std::string invalid_desktop();
+// The focused window with the workspace it should move to, or "no window to move".
+applications::TextResult<std::pair<uint64_t, uint32_t>> window_to_move(
+    std::optional<uint64_t> focused, uint32_t workspace);
+
+}  // namespace zl::desktop_extensions

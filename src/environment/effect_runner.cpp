@@ -1,0 +1,75 @@
+#include "environment/effect_runner.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "environment/action_errors.hpp"
+#include "environment/environment.hpp"
+#include "environment/file_effects.hpp"
+#include "environment/folder_listing.hpp"
+#include "environment/network_effects.hpp"
+#include "environment/screen_effects.hpp"
+#include "environment/terminal_effects.hpp"
+
+namespace zl::environment {
+namespace {
+
+constexpr std::string_view k_methods[] = {"GET", "PUT", "POST", "PATCH", "DELETE"};
+
+// Only application requests carry outside text that decides what reaches
+// the network; everything else is carried out as given.
+Result<void> validate(const applications::AppEffect& effect) {
+  const auto* request = std::get_if<applications::effect::ServiceRequest>(&effect);
+  if (request == nullptr) return {};
+  bool known = false;
+  for (std::string_view method : k_methods) known = known || request->method == method;
+  if (!known) return fail("invalid", "unsupported application method " + request->method);
+  if (request->url.empty()) return fail("invalid", "application request needs a URL");
+  return {};
+}
+
+Result<void> carry_out(EffectRun&, applications::effect::Noop) { return {}; }
+
+}  // namespace
+
+void append_effects(EffectQueue& queue, applications::AppEffects list) {
+  for (applications::AppEffect& effect : list) queue.push_back(std::move(effect));
+}
+
+SimError window_refusal(std::string text) { return SimError::make("invalid", std::move(text)); }
+
+Result<void> window_answer(applications::TextResult<> answer) {
+  if (!answer) return std::unexpected(window_refusal(std::move(answer.error())));
+  return {};
+}
+
+Result<MachineSession*> EffectRun::machine_session() const {
+  return desktop_extensions::require_machine(world, session, machine);
+}
+
+Result<void> EffectRun::follow_up(applications::TextResult<applications::AppEffects> effects) const {
+  if (!effects) return std::unexpected(window_refusal(std::move(effects.error())));
+  append_effects(queue, std::move(*effects));
+  return {};
+}
+
+Result<void> run_app_effects(EnvironmentWorld& world, std::string_view session,
+                             std::string_view machine, std::string_view actor,
+                             applications::AppEffects effects) {
+  EffectQueue queue;
+  append_effects(queue, std::move(effects));
+  EffectRun run{world, std::string(session), std::string(machine), std::string(actor), queue};
+  uint64_t carried_out = 0;
+  while (!queue.empty()) {
+    applications::AppEffect effect = std::move(queue.front());
+    queue.pop_front();
+    if (carried_out >= k_app_effect_budget)
+      return fail("invalid", "application effect budget exceeded");
+    ZL_TRY(validate(effect));
+    ++carried_out;
+    ZL_TRY(std::visit([&](auto& kind) { return carry_out(run, std::move(kind)); }, effect));
+  }
+  return {};
+}
+
+}  // namespace zl::environment

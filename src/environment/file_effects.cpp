@@ -1,0 +1,181 @@
+#include "environment/file_effects.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "applications/window_delivery.hpp"
+#include "applications/window_input.hpp"
+#include "environment/action_errors.hpp"
+#include "environment/environment.hpp"
+#include "environment/payload.hpp"
+#include "kernel/files.hpp"
+
+namespace zl::environment {
+namespace {
+
+// Length of the well-formed sequence starting at `i`, or the length of the
+// maximal ill-formed subpart there (as a negative number).
+int64_t utf8_sequence(std::span<const uint8_t> bytes, size_t i) {
+  const uint8_t b = bytes[i];
+  if (b < 0x80) return 1;
+  size_t need = 0;
+  uint8_t lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  }
+  size_t got = 0;
+  while (got < need && i + 1 + got < bytes.size()) {
+    const uint8_t c = bytes[i + 1 + got];
+    if (c < lo || c > hi) break;
+    lo = 0x80;
+    hi = 0xBF;
+    ++got;
+  }
+  if (need > 0 && got == need) return static_cast<int64_t>(need + 1);
+  return -static_cast<int64_t>(got + 1);
+}
+
+}  // namespace
+
+std::string utf8_lossy_text(std::span<const uint8_t> bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const int64_t n = utf8_sequence(bytes, i);
+    if (n > 0) {
+      out.append(reinterpret_cast<const char*>(&bytes[i]), static_cast<size_t>(n));
+      i += static_cast<size_t>(n);
+    } else {
+      out.append("\xEF\xBF\xBD");
+      i += static_cast<size_t>(-n);
+    }
+  }
+  return out;
+}
+
+bool is_utf8(std::span<const uint8_t> bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const int64_t n = utf8_sequence(bytes, i);
+    if (n < 0) return false;
+    i += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+Result<void> carry_out(EffectRun& run, applications::effect::OpenInEditor effect) {
+  const std::vector<uint8_t> bytes =
+      ZL_TRY(kernel::read_file(run.world.kernel, run.machine, effect.path));
+  const std::string text = utf8_lossy_text(bytes);
+  MachineSession* ms = ZL_TRY(run.machine_session());
+  return window_answer(applications::set_editor_text(ms->desktop, effect.window, text));
+}
+
+Result<void> carry_out(EffectRun& run, applications::effect::SaveFile effect) {
+  ZL_TRY(kernel::write_file(run.world.kernel, run.machine, run.actor, effect.path, effect.bytes));
+  MachineSession* ms = ZL_TRY(run.machine_session());
+  return run.follow_up(
+      applications::file_saved(ms->desktop, effect.window, effect.path, effect.bytes));
+}
+
+Result<void> carry_out(EffectRun& run, applications::effect::ExportFile effect) {
+  std::optional<std::string> error;
+  if (auto written =
+          kernel::write_file(run.world.kernel, run.machine, run.actor, effect.path, effect.bytes);
+      !written)
+    error = desktop_extensions::file_error_text(std::move(written.error()));
+  MachineSession* ms = ZL_TRY(run.machine_session());
+  return run.follow_up(
+      applications::export_from_window(ms->desktop, effect.window, effect.path, error));
+}
+
+Result<void> carry_out(EffectRun& run, applications::effect::ImportFile effect) {
+  applications::TextResult<std::vector<uint8_t>> bytes;
+  if (auto read = kernel::read_file(run.world.kernel, run.machine, effect.path); read)
+    bytes = std::move(*read);
+  else
+    bytes = applications::refuse(desktop_extensions::file_error_text(std::move(read.error())));
+  MachineSession* ms = ZL_TRY(run.machine_session());
+  return run.follow_up(
+      applications::import_into_window(ms->desktop, effect.window, effect.path, bytes));
+}
+
+std::vector<applications::TextFileResult> read_text_files(const EnvironmentWorld& world,
+                                                          std::string_view machine,
+                                                          const std::vector<std::string>& paths) {
+  uint64_t allowance = k_text_file_allowance;
+  std::vector<applications::TextFileResult> results;
+  const size_t count = std::min(paths.size(), k_text_file_paths);
+  results.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    applications::TextFileResult result{paths[i], std::nullopt, std::nullopt};
+    auto read = kernel::read_file(world.kernel, machine, result.path);
+    if (!read) {
+      result.error = desktop_extensions::action_error(std::move(read.error())).message;
+    } else if (read->size() > allowance) {
+      result.error = "the file is too large to open";
+    } else {
+      allowance -= read->size();
+      if (std::ranges::find(*read, uint8_t{0}) != read->end())
+        result.error = "the file is binary";
+      else if (!is_utf8(*read))
+        result.error = "the file is not UTF-8 text";
+      else
+        result.text = std::string(read->begin(), read->end());
+    }
+    results.push_back(std::move(result));
+  }
+  return results;
+}
+
+Result<void> carry_out(EffectRun& run, applications::effect::ReadTextFiles effect) {
+  const std::vector<applications::TextFileResult> results =
+      read_text_files(run.world, run.machine, effect.paths);
+  MachineSession* ms = ZL_TRY(run.machine_session());
+  return run.follow_up(
+      applications::deliver_text_files(ms->desktop, effect.window, effect.request, results));
+}
+
+Result<void> carry_out(EffectRun& run, applications::effect::CreateFolder effect) {
+  return kernel::make_dir(run.world.kernel, run.machine, run.actor, effect.path);
+}
+
+Result<void> carry_out(EffectRun& run, applications::effect::CreateFile effect) {
+  return kernel::create_file(run.world.kernel, run.machine, run.actor, effect.path);
+}
+
+Result<void> carry_out(EffectRun& run, applications::effect::CopyPath effect) {
+  return kernel::copy_path(run.world.kernel, run.machine, run.actor, effect.from, effect.to);
+}
+
+Result<void> carry_out(EffectRun& run, applications::effect::MovePath effect) {
+  return kernel::move_path(run.world.kernel, run.machine, run.actor, effect.from, effect.to);
+}
+
+Result<void> carry_out(EffectRun& run, applications::effect::TrashPath effect) {
+  ZL_TRY(kernel::trash_path(run.world.kernel, run.machine, run.actor, effect.path, effect.trash));
+  return {};
+}
+
+Result<void> carry_out(EffectRun& run, applications::effect::RestoreFromTrash effect) {
+  ZL_TRY(kernel::restore_from_trash(run.world.kernel, run.machine, run.actor, effect.name));
+  return {};
+}
+
+Result<void> carry_out(EffectRun& run, applications::effect::EmptyTrash) {
+  ZL_TRY(kernel::empty_trash(run.world.kernel, run.machine, run.actor));
+  return {};
+}
+
+}  // namespace zl::environment

@@ -1,0 +1,138 @@
+#include "environment/desktop_machine_page.hpp"
+#include "environment/observation.hpp"
+
+#include "common/json_writer.hpp"
+#include "environment/action_errors.hpp"
+#include "kernel/kernel.hpp"
+#include "protocol/service.hpp"
+
+namespace zl::environment {
+
+namespace {
+
+Json page_of(std::string title, Json elements = Json::array()) {
+  Json page = Json::object();
+  page["version"] = 1;
+  page["title"] = std::move(title);
+  page["elements"] = std::move(elements);
+  return page;
+}
+
+// A string member, or the empty text when it is missing or not a string.
+std::string text_member(const Json& object, const char* key) {
+  if (!object.is_object()) return {};
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Typed values go into the inputs at the top level and inside forms and
+// groups; inputs inside other containers keep their own value.
+void fill_inputs(Json& elements, const std::map<std::string, std::string>& fields) {
+  if (!elements.is_array()) return;
+  for (Json& element : elements) {
+    if (!element.is_object()) continue;
+    const std::string kind = text_member(element, "kind");
+    if (kind == "input") {
+      const auto value = fields.find(text_member(element, "id"));
+      if (value != fields.end()) element["value"] = value->second;
+    } else if (kind == "form" || kind == "group") {
+      const auto children = element.find("children");
+      if (children != element.end()) fill_inputs(*children, fields);
+    }
+  }
+}
+
+Json browser_channel(const MachineSession& session) {
+  Json value = Json::object();
+  value["page"] = nullptr;
+  value["url"] = nullptr;
+  value["fields"] = Json::object();
+  const browser::BrowserState& browser = session.browser;
+  if (browser.active >= browser.tabs.size()) return value;
+  const browser::Tab& tab = browser.tabs[browser.active];
+  if (const browser::HistoryEntry* entry = tab.current()) {
+    value["page"] = entry->page;
+    value["url"] = entry->url;
+  }
+  for (const auto& [name, text] : tab.fields) value["fields"][name] = text;
+  return value;
+}
+
+// Application module pages are rendered by the application host, which this
+// world does not carry yet: every check up to the rendering runs.
+Result<Json> instance_page(const EnvironmentWorld& world, const MachineSession& session,
+                           const std::string& instance) {
+  const auto found = session.registered.instances.find(instance);
+  if (found == session.registered.instances.end()) return fail("not_found", "app instance");
+  const auto module = ZL_TRY(registry::application(world.registry, found->second.kind));
+  if (module->version() != found->second.version)
+    return fail("invalid", "app module version mismatch");
+  return fail("unsupported", "application module pages are not available");
+}
+
+}  // namespace
+
+Result<Json> active_app_page(const EnvironmentWorld& world, std::string_view /*actor*/,
+                             std::string_view /*machine*/, const MachineSession& session) {
+  if (!session.active_app) return desktop_extensions::machine_page(session);
+  auto page = instance_page(world, session, *session.active_app);
+  if (!page) return std::unexpected(desktop_extensions::action_error(std::move(page.error())));
+  return page;
+}
+
+Result<Observation> observe(const EnvironmentWorld& world, std::string_view session) {
+  const ActorSession* s = ZL_TRY(find_session(world, session));
+  Observation observation;
+  for (const std::string& name : s->config.observations) {
+    const auto module = world.observation_modules.find(name);
+    if (module != world.observation_modules.end()) {
+      if (!module->second.observe)
+        return std::unexpected(desktop_extensions::action_error(
+            SimError::make("unsupported", "observation module has no observation")));
+      auto value = module->second.observe(world, *s);
+      if (!value)
+        return std::unexpected(desktop_extensions::action_error(std::move(value.error())));
+      observation.channels.insert_or_assign(name, std::move(*value));
+      continue;
+    }
+    Json per_machine = Json::object();
+    for (const auto& [machine, state] : s->machines) {
+      if (name == "browser.v1") {
+        per_machine[machine] = browser_channel(state);
+      } else if (name == "terminal.v1") {
+        per_machine[machine] = state.terminal;
+      } else if (name == "semantic.v1") {
+        per_machine[machine] = ZL_TRY(active_app_page(world, s->config.actor, machine, state));
+      } else if (name == "filesystem.v1") {
+        const computer::Computer* computer = ZL_TRY(kernel::find_computer(world.kernel, machine));
+        per_machine[machine] = Json{{"cwd", computer->cwd}};
+      }
+    }
+    observation.channels.insert_or_assign(name, std::move(per_machine));
+  }
+  observation.tick = world.kernel.state->clock.tick;
+  return observation;
+}
+
+void write_observation(json::Writer& w, const Observation& observation) {
+  w.begin_object();
+  w.key("tick");
+  w.u64(observation.tick);
+  w.key("channels");
+  w.begin_object();
+  for (const auto& [name, value] : observation.channels) {
+    w.key(name);
+    w.value(value);
+  }
+  w.end_object();
+  w.end_object();
+}
+
+std::string observation_text(const Observation& observation) {
+  json::Writer w;
+  write_observation(w, observation);
+  return w.take();
+}
+
+}  // namespace zl::environment
+

@@ -1,0 +1,115 @@
+#include "environment/pointer_input.hpp"
+
+#include "environment/desktop_browser_focus.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "applications/app_catalog.hpp"
+#include "applications/window_input.hpp"
+#include "environment/action_errors.hpp"
+#include "environment/desktop_applications.hpp"
+#include "environment/environment.hpp"
+#include "environment/payload.hpp"
+#include "environment/pointer_gestures.hpp"
+#include "environment/pointer_routing.hpp"
+#include "environment/wheel_scroll.hpp"
+
+namespace zl::environment {
+
+namespace {
+
+const Json* member(const Json& payload, std::string_view key) {
+  if (!payload.is_object()) return nullptr;
+  const auto found = payload.find(std::string(key));
+  return found == payload.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+Result<uint8_t> pointer_modifiers(const Json& payload) {
+  const Json* list = member(payload, "modifiers");
+  if (list == nullptr || list->is_null()) return uint8_t{0};
+  if (!list->is_array()) return fail("invalid", "modifiers are a list of key names");
+  std::vector<std::string> names;
+  for (const Json& name : *list) {
+    if (!name.is_string()) return fail("invalid", "modifiers are key names");
+    names.push_back(name.get<std::string>());
+  }
+  const applications::TextResult<uint8_t> bits = applications::parse_modifiers(names);
+  if (!bits) return fail("invalid", bits.error());
+  return *bits;
+}
+
+uint8_t pointer_button(const Json& payload) {
+  const Json* button = member(payload, "button");
+  if (button == nullptr) return 0;
+  const std::optional<uint64_t> value = desktop_extensions::unsigned_argument(*button);
+  return value ? static_cast<uint8_t>(std::min<uint64_t>(*value, 2)) : 0;
+}
+
+Result<PointerAction> read_pointer_input(EnvironmentWorld& world, std::string_view session,
+                                         std::string_view machine, std::string_view op,
+                                         const Json& payload) {
+  PointerAction action;
+  action.op = op;
+  action.payload = &payload;
+  action.x = ZL_TRY(desktop_extensions::required_integer_argument(payload, "x"));
+  action.y = ZL_TRY(desktop_extensions::required_integer_argument(payload, "y"));
+  const desktop_extensions::Viewport viewport =
+      ZL_TRY(desktop_extensions::viewport_argument(world, session, machine, payload));
+  action.width = viewport.width;
+  action.height = viewport.height;
+  MachineSession* ms = ZL_TRY(desktop_extensions::require_machine(world, session, machine));
+  ms->pointer_position = std::pair{action.x, action.y};
+  ZL_TRY(desktop_extensions::viewport_from_payload(world, session, machine, payload, action.width,
+                                               action.height));
+  const uint8_t modifiers = ZL_TRY(pointer_modifiers(payload));
+  ms = ZL_TRY(desktop_extensions::require_machine(world, session, machine));
+  ms->desktop.pointer_modifiers = modifiers;
+  ms->desktop.pointer_button = pointer_button(payload);
+  return action;
+}
+
+Result<Json> wheel_action(EnvironmentWorld& world, std::string_view session,
+                          std::string_view machine, const Json& payload) {
+  const int32_t x = ZL_TRY(desktop_extensions::required_integer_argument(payload, "x"));
+  const int32_t y = ZL_TRY(desktop_extensions::required_integer_argument(payload, "y"));
+  const desktop_extensions::Viewport viewport =
+      ZL_TRY(desktop_extensions::viewport_argument(world, session, machine, payload));
+  applications::WheelDelta delta;
+  delta.delta_x = static_cast<int32_t>(desktop_extensions::payload_delta(payload, "delta_x"));
+  delta.delta_y = static_cast<int32_t>(desktop_extensions::payload_delta(payload, "delta_y"));
+  // The wheel reads modifiers leniently: entries that are not names are skipped.
+  delta.shift = desktop_extensions::read_modifiers(payload, "shift");
+  delta.ctrl = desktop_extensions::read_modifiers(payload, "ctrl") ||
+               desktop_extensions::read_modifiers(payload, "control") ||
+               desktop_extensions::read_modifiers(payload, "meta");
+  MachineSession* ms = ZL_TRY(desktop_extensions::require_machine(world, session, machine));
+  ms->pointer_position = std::pair{x, y};
+  ZL_TRY(desktop_extensions::viewport_from_payload(world, session, machine, payload, viewport.width,
+                                               viewport.height));
+  const bool handled = ZL_TRY(
+      scroll_at_point(world, session, machine, x, y, viewport.width, viewport.height, delta));
+  return Json{{"handled", handled}};
+}
+
+// Becomes the interpreter's "pointer.v1" entry at integration.
+Result<Json> pointer_action(EnvironmentWorld& world, std::string_view session,
+                                 std::string_view actor, const ActionEnvelope& envelope) {
+  const std::string_view op = envelope.op;
+  if (op == "wheel") return wheel_action(world, session, envelope.machine, envelope.payload);
+  constexpr std::string_view k_ops[] = {"down", "up", "move", "click", "double_click", "cancel"};
+  if (std::ranges::find(k_ops, op) == std::end(k_ops))
+    return std::unexpected(
+        SimError::with_reason("invalid", "unsupported action operation", "unsupported_operation"));
+  PointerAction action =
+      ZL_TRY(read_pointer_input(world, session, envelope.machine, op, envelope.payload));
+  const std::optional<Json> ended =
+      ZL_TRY(pointer_gestures(world, session, actor, envelope.machine, action));
+  if (ended) return *ended;
+  return route_pointer_target(world, session, actor, envelope.machine, action);
+}
+
+}  // namespace zl::environment
+

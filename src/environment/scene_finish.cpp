@@ -1,0 +1,351 @@
+#include "environment/scene_finish.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "common/json_writer.hpp"
+#include "environment/desktop_content_targets.hpp"
+#include "environment/node_states.hpp"
+#include "environment/session_digest.hpp"
+#include "environment/text_buffers.hpp"
+#include "environment/work_area.hpp"
+#include "scene/scene_json.hpp"
+
+namespace zl::environment {
+
+namespace {
+
+using scene::IntRect;
+using scene::SceneNode;
+
+const applications::Window* find_window(const applications::DesktopState& desktop, uint64_t id) {
+  const auto it = desktop.windows.find(id);
+  return it == desktop.windows.end() ? nullptr : &it->second;
+}
+
+std::string focus_target(uint64_t window) { return "window:" + std::to_string(window) + ":focus"; }
+
+}  // namespace
+
+std::optional<uint64_t> parse_decimal(std::string_view text, uint64_t max) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (value > (max - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::optional<uint64_t> window_of_interaction(std::string_view interaction) {
+  constexpr std::string_view prefix = "window:";
+  if (!interaction.starts_with(prefix)) return std::nullopt;
+  interaction.remove_prefix(prefix.size());
+  return parse_decimal(interaction.substr(0, interaction.find(':')),
+                       std::numeric_limits<uint64_t>::max());
+}
+
+void attribute_windows(std::vector<SceneNode>& nodes) {
+  std::optional<int32_t> maxz;
+  for (const SceneNode& node : nodes)
+    if (node.interaction && window_of_interaction(*node.interaction))
+      maxz = std::max(maxz.value_or(node.z), node.z);
+  if (!maxz) return;
+  std::optional<uint64_t> current;
+  for (SceneNode& node : nodes) {
+    if (node.interaction) current = window_of_interaction(*node.interaction);
+    node.window = current && node.z <= *maxz ? current : std::nullopt;
+  }
+}
+
+scene::SceneFocus resolve_focus(const scene::Scene& scene, const MachineSession& ms,
+                                const std::vector<scene::SceneWindow>& windows, bool mobile) {
+  using namespace applications;
+  const DesktopState& desktop = ms.desktop;
+  scene::SceneFocus focus;
+  if (desktop.focused && std::ranges::any_of(windows, [&](const scene::SceneWindow& e) {
+        return e.id == *desktop.focused && !e.minimized;
+      }))
+    focus.window = desktop.focused;
+  const auto route = [&](std::string name, std::optional<std::string> target, bool text_entry) {
+    desktop_extensions::set_keyboard_route(scene, focus, std::move(name), std::move(target),
+                                           text_entry);
+  };
+  const auto as_scene_caret = [](const desktop_extensions::Caret& c) {
+    return scene::Caret{c.bounds, c.line, c.column, c.offset};
+  };
+  const auto place_caret = [&] {
+    if (focus.keyboard.target && focus.value)
+      if (const auto caret =
+              desktop_extensions::input_caret(scene.nodes, *focus.keyboard.target, *focus.value))
+        focus.caret = as_scene_caret(*caret);
+  };
+  const auto take_node_caret = [&](const std::optional<desktop_extensions::Caret>& caret) {
+    if (!caret) return;
+    focus.node = caret->node;
+    focus.caret = as_scene_caret(*caret);
+  };
+
+  if (desktop.launcher_open || desktop.panel == "search") {
+    focus.window.reset();
+    route("panel", std::nullopt, true);
+    focus.role = "searchbox";
+    focus.label = "Search";
+    focus.value = desktop.search;
+    return focus;
+  }
+  if (desktop.panel && mobile) {
+    route("panel", std::nullopt, false);
+    return focus;
+  }
+  if (ms.active_app) {
+    focus.window = k_app_overlay_window;
+    route("application", ms.focused_input, ms.focused_input.has_value());
+    return focus;
+  }
+  if (!focus.window) {
+    route("none", std::nullopt, false);
+    return focus;
+  }
+  const uint64_t w = *focus.window;
+  const applications::Window* window = find_window(desktop, w);
+  if (ms.address_focused) {
+    route("address", desktop_extensions::content_target_id(w, "shell:address"), true);
+    const auto* browser = window ? std::get_if<Browser>(&window->state) : nullptr;
+    focus.value = browser ? browser->address : std::string();
+    place_caret();
+    return focus;
+  }
+  if (ms.browser_visible) {
+    route("page",
+          ms.focused_input
+              ? std::optional(desktop_extensions::content_target_id(w, *ms.focused_input))
+              : std::nullopt,
+          ms.focused_input.has_value());
+    focus.value = ms.focused_input ? desktop_extensions::tab_field_value(ms, *ms.focused_input)
+                                   : std::nullopt;
+    place_caret();
+    return focus;
+  }
+  if (!window) {
+    route("window", focus_target(w), false);
+    return focus;
+  }
+  const auto entry = std::ranges::find_if(windows, [&](const auto& e) { return e.id == w; });
+  const IntRect content = entry != windows.end() ? entry->content : IntRect{};
+  if (const auto* term = std::get_if<Terminal>(&window->state)) {
+    route("terminal", desktop_extensions::content_target_id(w, "terminal-input"), true);
+    focus.value = term->input;
+    take_node_caret(desktop_extensions::last_line_caret(scene, w, content, term->input));
+  } else if (const auto* editor = std::get_if<Editor>(&window->state)) {
+    const auto area = std::ranges::find_if(scene.nodes, [&](const SceneNode& n) {
+      return n.window == w && n.interaction &&
+             n.interaction->find(":content:editor-text:") != std::string::npos;
+    });
+    route("editor", area != scene.nodes.end() ? area->interaction : std::nullopt, true);
+    take_node_caret(desktop_extensions::editor_content(scene, w, content, editor->text,
+                                                       static_cast<size_t>(editor->cursor)));
+  } else if (const auto* files = std::get_if<Files>(&window->state)) {
+    const FileTab* tab = active_tab(*files);
+    if (tab && desktop_extensions::text_entry_active(ms, mobile)) {
+      route("files",
+            desktop_extensions::content_target_id(w, tab->rename ? "files-rename" : "files-search"),
+            true);
+      focus.value = tab->rename ? tab->rename->name : tab->query;
+      place_caret();
+    } else {
+      route("window", focus_target(w), false);
+    }
+  } else if (const auto* browser = std::get_if<Browser>(&window->state)) {
+    route("address", desktop_extensions::content_target_id(w, "shell:address"), true);
+    focus.value = browser->address;
+  } else if (const auto* app = std::get_if<NativeApp>(&window->state)) {
+    if (const auto field = app->focused_field(mobile)) {
+      route("application", desktop_extensions::content_target_id(w, *field), true);
+      focus.role = "textbox";
+    } else {
+      route("application", focus_target(w), false);
+    }
+  }
+  return focus;
+}
+
+namespace {
+
+// Streams writer output into a fingerprint.
+class HashSink final : public json::TextSink {
+ public:
+  void write(std::string_view text) override { hasher.write(text); }
+  StateHasher hasher;
+};
+
+void write_window(json::Writer& w, const scene::SceneWindow& e) {
+  w.begin_object();
+  w.key("id"), w.u64(e.id);
+  w.key("title"), w.string(e.title);
+  w.key("app"), w.string(e.app);
+  w.key("bounds"), scene::write_rect(w, e.bounds);
+  w.key("content"), scene::write_rect(w, e.content);
+  w.key("z"), w.u64(e.z);
+  w.key("focused"), w.boolean(e.focused);
+  w.key("minimized"), w.boolean(e.minimized);
+  w.key("maximized"), w.boolean(e.maximized);
+  if (!e.document.empty()) w.key("document"), w.string(e.document);
+  if (!e.tabs.empty()) {
+    w.key("tabs"), w.begin_array();
+    for (const std::string& tab : e.tabs) w.string(tab);
+    w.end_array();
+  }
+  w.key("active_tab"), w.u64(e.active_tab);
+  if (!e.occluded_by.empty()) {
+    w.key("occluded_by"), w.begin_array();
+    for (uint64_t id : e.occluded_by) w.u64(id);
+    w.end_array();
+  }
+  if (e.exposed) w.key("exposed"), scene::write_rect(w, *e.exposed);
+  w.end_object();
+}
+
+void write_focus(json::Writer& w, const scene::SceneFocus& f) {
+  w.begin_object();
+  if (f.window) w.key("window"), w.u64(*f.window);
+  if (f.node) w.key("node"), w.u64(*f.node);
+  if (f.interaction) w.key("interaction"), w.string(*f.interaction);
+  if (!f.role.empty()) w.key("role"), w.string(f.role);
+  if (!f.label.empty()) w.key("label"), w.string(f.label);
+  if (f.value) w.key("value"), w.string(*f.value);
+  if (f.caret) {
+    w.key("caret"), w.begin_object();
+    w.key("bounds"), scene::write_rect(w, f.caret->bounds);
+    w.key("line"), w.u64(f.caret->line);
+    w.key("column"), w.u64(f.caret->column);
+    w.key("offset"), w.u64(f.caret->offset);
+    w.end_object();
+  }
+  w.key("keyboard"), w.begin_object();
+  w.key("route"), w.string(f.keyboard.route);
+  if (f.keyboard.window) w.key("window"), w.u64(*f.keyboard.window);
+  if (f.keyboard.target) w.key("target"), w.string(*f.keyboard.target);
+  w.key("text_entry"), w.boolean(f.keyboard.text_entry);
+  w.end_object();
+  w.end_object();
+}
+
+void write_buffer(json::Writer& w, const scene::TextBuffer& b) {
+  w.begin_object();
+  w.key("handle"), w.string(b.handle);
+  if (b.window) w.key("window"), w.u64(*b.window);
+  w.key("kind"), w.string(b.kind);
+  w.key("lines"), w.begin_array();
+  for (const std::string& line : b.lines) w.string(line);
+  w.end_array();
+  w.key("first_visible"), w.u64(b.first_visible);
+  w.key("visible"), w.u64(b.visible);
+  w.key("truncated"), w.boolean(b.truncated);
+  w.end_object();
+}
+
+void write_scroll(json::Writer& w, const scene::ScrollArea& a) {
+  w.begin_object();
+  w.key("target"), w.string(a.target);
+  if (a.window) w.key("window"), w.u64(*a.window);
+  w.key("bounds"), scene::write_rect(w, a.bounds);
+  w.key("offset"), w.i64(a.offset);
+  w.key("extent"), w.u64(a.extent);
+  if (a.title) w.key("title"), w.string(*a.title);
+  if (a.title_height != 0) w.key("title_height"), w.u64(a.title_height);
+  if (a.horizontal) w.key("horizontal"), w.boolean(true);
+  w.end_object();
+}
+
+uint64_t node_fingerprint(const scene::SceneNode& node) {
+  HashSink sink;
+  {
+    json::Writer w(sink);
+    if (const auto* image = std::get_if<scene::Image>(&node.primitive)) {
+      // Pixels enter as raw bytes rather than as decimal numbers.
+      scene::SceneNode copy = node;
+      std::get<scene::Image>(copy.primitive).rgba.clear();
+      scene::write_node(w, copy);
+      w.flush();
+      sink.hasher.write(
+          std::string_view(reinterpret_cast<const char*>(image->rgba.data()), image->rgba.size()));
+    } else {
+      scene::write_node(w, node);
+      w.flush();
+    }
+  }
+  return sink.hasher.finish();
+}
+
+}  // namespace
+
+void seal_scene(scene::Scene& scene) {
+  for (scene::SceneNode& node : scene.nodes) node.revision = 0;
+  for (scene::SceneNode& node : scene.nodes) node.revision = node_fingerprint(node);
+  HashSink sink;
+  {
+    json::Writer w(sink);
+    w.begin_array();
+    w.u64(scene.width);
+    w.u64(scene.height);
+    scene::write_color(w, scene.background);
+    w.string(scene::to_string(scene.typeface));
+    w.begin_array();
+    for (const scene::SceneWindow& e : scene.windows) write_window(w, e);
+    w.end_array();
+    if (scene.focus)
+      write_focus(w, *scene.focus);
+    else
+      w.null();
+    w.begin_array();
+    for (const scene::TextBuffer& b : scene.buffers) write_buffer(w, b);
+    w.end_array();
+    w.begin_array();
+    for (const scene::SceneNode& node : scene.nodes) {
+      w.begin_array();
+      w.u64(node.id);
+      w.u64(node.revision);
+      w.end_array();
+    }
+    w.end_array();
+    w.end_array();
+    w.flush();
+  }
+  uint64_t revision = sink.hasher.finish();
+  if (!scene.scrolls.empty()) {
+    HashSink outer;
+    {
+      json::Writer w(outer);
+      w.begin_array();
+      w.u64(revision);
+      w.begin_array();
+      for (const scene::ScrollArea& a : scene.scrolls) write_scroll(w, a);
+      w.end_array();
+      w.end_array();
+      w.flush();
+    }
+    revision = outer.hasher.finish();
+  }
+  scene.revision = revision;
+  scene.digest = revision;
+}
+
+scene::Scene finish_scene(scene::Scene scene, const MachineSession& ms,
+                          std::vector<scene::SceneWindow> windows, bool mobile) {
+  const applications::DesktopState& desktop = ms.desktop;
+  attribute_windows(scene.nodes);
+  std::vector<scene::TextBuffer> buffers = text_buffers(scene, desktop, windows);
+  scene::SceneFocus focus = resolve_focus(scene, ms, windows, mobile);
+  apply_node_states(scene.nodes, focus.interaction, windows, desktop);
+  scene.windows = std::move(windows);
+  scene.buffers = std::move(buffers);
+  scene.focus = std::move(focus);
+  seal_scene(scene);
+  return scene;
+}
+
+}  // namespace zl::environment

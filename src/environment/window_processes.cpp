@@ -1,0 +1,138 @@
+#include "environment/desktop_browser_focus.hpp"
+#include "environment/window_processes.hpp"
+
+#include <limits>
+#include <vector>
+
+#include "environment/action_errors.hpp"
+#include "environment/session_digest.hpp"
+#include "kernel/processes.hpp"
+
+namespace zl::environment {
+
+namespace {
+
+constexpr uint64_t k_mib = 1048576;
+
+const MachineSession* find_machine_session(const EnvironmentWorld& world, std::string_view session,
+                                           std::string_view machine) {
+  const auto found = find_session(world, session);
+  if (!found) return nullptr;
+  const auto it = (*found)->machines.find(std::string(machine));
+  return it == (*found)->machines.end() ? nullptr : &it->second;
+}
+
+// The machine session was found at the start of this pass and nothing in
+// between removes it.
+const MachineSession& still_there(const EnvironmentWorld& world, std::string_view session,
+                                  std::string_view machine) {
+  const MachineSession* ms = find_machine_session(world, session, machine);
+  if (ms == nullptr) panic("machine session vanished during window bookkeeping");
+  return *ms;
+}
+
+WindowProcessSpec process_for(const applications::Window& window,
+                              const computer::Computer& computer) {
+  const std::string document = desktop_extensions::window_document(window.state);
+  WindowProcessSpec spec;
+  spec.window = window.id;
+  spec.name = document.empty() ? window.app_id : window.app_id + " " + document;
+  uint64_t file_bytes = 0;
+  if (!document.empty()) {
+    // A web address or a missing file has no metadata and adds nothing.
+    if (auto metadata = computer.vfs.metadata(document, true)) file_bytes = metadata->size;
+  }
+  const uint64_t base = application_base_memory(window.app_id);
+  spec.memory_bytes = file_bytes > std::numeric_limits<uint64_t>::max() - base
+                          ? std::numeric_limits<uint64_t>::max()
+                          : file_bytes + base;
+  return spec;
+}
+
+}  // namespace
+
+uint64_t application_base_memory(std::string_view app_id) {
+  struct Row {
+    uint64_t mib;
+    std::initializer_list<std::string_view> ids;
+  };
+  static const Row k_table[] = {
+      {320, {"browser"}},
+      {240, {"edakit", "cadkit"}},
+      {210, {"videostory", "videolab", "videotrim", "videoeditor"}},
+      {180, {"code"}},
+      {140, {"imagelab", "imagelite", "paint", "imagepro", "imagesketch"}},
+      {120, {"docs", "cellpro", "database", "spreadsheet"}},
+      {90, {"maps", "music", "photos", "preview"}},
+      {45, {"files"}},
+      {30, {"editor"}},
+      {24, {"clock", "notes", "weather", "contacts", "calculator"}},
+      {12, {"terminal"}},
+  };
+  for (const Row& row : k_table)
+    for (std::string_view id : row.ids)
+      if (id == app_id) return row.mib * k_mib;
+  return 60 * k_mib;
+}
+
+std::optional<WindowProcessSpec> next_window_process(const MachineSession& session,
+                                                     const computer::Computer& computer) {
+  for (const auto& [id, window] : session.desktop.windows)
+    if (!session.window_processes.contains(id)) return process_for(window, computer);
+  return std::nullopt;
+}
+
+Result<void> reconcile_window_processes(EnvironmentWorld& world, std::string_view session,
+                                        std::string_view machine) {
+  const MachineSession* ms = find_machine_session(world, session, machine);
+  if (ms == nullptr) return {};
+
+  // Windows whose process has ended are closed.
+  if (!ms->window_processes.empty()) {
+    std::vector<uint64_t> ended;
+    for (const auto& [window, pid] : ms->window_processes)
+      if (ms->desktop.windows.contains(window) &&
+          !kernel::process_running(world.kernel, machine, pid))
+        ended.push_back(window);
+    for (const uint64_t window : ended) {
+      MachineSession* writable =
+          ZL_TRY(desktop_extensions::require_machine(world, session, machine));
+      if (auto closed = writable->desktop.close_window(window); !closed)
+        return fail("invalid", closed.error());
+      writable->window_processes.erase(window);
+      writable->browser_windows.erase(window);
+    }
+    ZL_TRY(desktop_extensions::sync_focused_browser(world, session, machine));
+  }
+
+  // Processes whose window is gone are ended.
+  std::vector<std::pair<uint64_t, uint64_t>> orphaned;
+  {
+    const MachineSession& current = still_there(world, session, machine);
+    for (const auto& [window, pid] : current.window_processes)
+      if (!current.desktop.windows.contains(window)) orphaned.emplace_back(window, pid);
+  }
+  for (const auto& [window, pid] : orphaned) {
+    ZL_TRY(kernel::terminate_process(world.kernel, machine, pid));
+    MachineSession* writable = ZL_TRY(desktop_extensions::require_machine(world, session, machine));
+    writable->window_processes.erase(window);
+  }
+
+  // Windows without a process get one, in ascending window id.
+  std::vector<WindowProcessSpec> specs;
+  {
+    const MachineSession& current = still_there(world, session, machine);
+    const computer::Computer* computer = ZL_TRY(kernel::find_computer(world.kernel, machine));
+    for (const auto& [id, window] : current.desktop.windows)
+      if (!current.window_processes.contains(id)) specs.push_back(process_for(window, *computer));
+  }
+  for (const WindowProcessSpec& spec : specs) {
+    const uint64_t pid =
+        ZL_TRY(kernel::spawn_process(world.kernel, machine, spec.name, spec.memory_bytes));
+    MachineSession* writable = ZL_TRY(desktop_extensions::require_machine(world, session, machine));
+    writable->window_processes.insert_or_assign(spec.window, pid);
+  }
+  return {};
+}
+
+}  // namespace zl::environment
