@@ -3,38 +3,18 @@
 // desktops and home folders) and a journal of recorded steps.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "common/codec.hpp"
 #include "environment/environment.hpp"
 #include "environment/snapshot.hpp"
 #include "environment/state_hash.hpp"
-#include "kernel/world.hpp"
-#include "protocol/definition.hpp"
-#include "services/registry/registry.hpp"
+
+#include "example_world.hpp"
 
 namespace {
 
-const std::string& example_text() {
-  static const std::string text = [] {
-    std::ifstream in(std::string(ZL_SOURCE_DIR) + "/examples/office_world.json");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }();
-  return text;
-}
-
 zl::environment::EnvironmentWorld build(int sessions, int steps) {
-  auto definition = zl::json::read_text<zl::protocol::WorldDefinition>(example_text());
-  zl::protocol::ServiceRegistry registry;
-  if (!definition || !zl::registry::build(registry)) std::abort();
-  auto kernel = zl::kernel::build_world(std::move(*definition), 7, registry);
-  if (!kernel) std::abort();
-  auto world = zl::environment::wrap_kernel(std::move(*kernel));
-  world.registry = std::move(registry);
+  auto world = bench_support::build_example_world();
   for (int i = 0; i < sessions; ++i) {
     zl::environment::EnvironmentConfig config;
     config.actor = "agent-" + std::to_string(i);

@@ -4,31 +4,17 @@
 // observation.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/codec.hpp"
 #include "environment/action_interpreter.hpp"
 #include "environment/environment.hpp"
 #include "environment/observation.hpp"
 #include "environment/step.hpp"
-#include "kernel/world.hpp"
-#include "protocol/definition.hpp"
-#include "services/registry/registry.hpp"
+
+#include "example_world.hpp"
 
 namespace {
-
-const std::string& example_text() {
-  static const std::string text = [] {
-    std::ifstream in(std::string(ZL_SOURCE_DIR) + "/examples/office_world.json");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }();
-  return text;
-}
 
 struct Setup {
   zl::environment::EnvironmentWorld world;
@@ -36,13 +22,7 @@ struct Setup {
 };
 
 Setup build() {
-  auto definition = zl::json::read_text<zl::protocol::WorldDefinition>(example_text());
-  zl::protocol::ServiceRegistry registry;
-  if (!definition || !zl::registry::build(registry)) std::abort();
-  auto kernel = zl::kernel::build_world(std::move(*definition), 7, registry);
-  if (!kernel) std::abort();
-  Setup s{zl::environment::wrap_kernel(std::move(*kernel)), ""};
-  s.world.registry = std::move(registry);
+  Setup s{bench_support::build_example_world(), ""};
   zl::environment::EnvironmentConfig config;
   config.actor = "bench";
   config.machines = {"workstation", "laptop"};

@@ -1,21 +1,9 @@
 #include "applications/app_state.hpp"
 
+#include "applications/enum_json.hpp"
+
 namespace zl::applications {
 namespace {
-
-template <class E, size_t N>
-bool read_enum(json::Reader& r, E& out, const std::string_view (&names)[N],
-               std::initializer_list<std::string_view> list) {
-  std::string text;
-  if (!r.read_string(text)) return false;
-  for (size_t i = 0; i < N; ++i) {
-    if (names[i] == text) {
-      out = static_cast<E>(i);
-      return true;
-    }
-  }
-  return r.fail(json::unknown_variant_message(text, list));
-}
 
 constexpr std::string_view k_kinds[] = {"file", "directory", "symlink"};
 constexpr std::string_view k_sorts[] = {"Name", "Kind", "Size", "Modified"};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "applications/enum_json.hpp"
+
 namespace zl::applications {
 namespace {
 
@@ -27,20 +29,6 @@ constexpr std::string_view k_shift[] = {"off", "once", "lock"};
 constexpr std::string_view k_plane[] = {"letters", "numbers", "symbols"};
 constexpr std::string_view k_screen[] = {"active", "locked", "off"};
 constexpr std::string_view k_view[] = {"list", "grid"};
-
-template <class E, size_t N>
-bool read_enum(json::Reader& r, E& out, const std::string_view (&names)[N],
-               std::initializer_list<std::string_view> list) {
-  std::string text;
-  if (!r.read_string(text)) return false;
-  for (size_t i = 0; i < N; ++i) {
-    if (names[i] == text) {
-      out = static_cast<E>(i);
-      return true;
-    }
-  }
-  return r.fail(json::unknown_variant_message(text, list));
-}
 
 // ---- geometry ----------------------------------------------------------------
 

@@ -5,45 +5,13 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "computer/white_space.hpp"
+
 namespace zl::computer {
 
 namespace {
 
 constexpr uint64_t k_mib = 1024 * 1024;
-
-// Unicode white space, as UTF-8 sequences beyond the ASCII ones.
-constexpr std::array<std::string_view, 19> k_wide_spaces{
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
-    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
-    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
-    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
-
-// Length of the white-space character at the start of the text, or 0.
-size_t space_length(std::string_view text) {
-  const char c = text.front();
-  if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
-  for (const std::string_view space : k_wide_spaces) {
-    if (text.starts_with(space)) return space.size();
-  }
-  return 0;
-}
-
-std::vector<std::string_view> split_words(std::string_view text) {
-  std::vector<std::string_view> words;
-  size_t start = 0, i = 0;
-  while (i < text.size()) {
-    const size_t n = space_length(text.substr(i));
-    if (n == 0) {
-      ++i;
-      continue;
-    }
-    if (i > start) words.push_back(text.substr(start, i - start));
-    i += n;
-    start = i;
-  }
-  if (start < text.size()) words.push_back(text.substr(start));
-  return words;
-}
 
 }  // namespace
 
@@ -133,7 +101,7 @@ std::expected<void, std::string> ProcessTable::bind_listener(uint64_t pid,
 
 uint64_t rss_for_command(std::string_view command) {
   std::string_view word;
-  for (const std::string_view w : split_words(command)) {
+  for (const std::string_view w : split_white_space(command)) {
     if (w.find('=') == std::string_view::npos) {
       word = w;
       break;

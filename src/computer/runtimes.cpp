@@ -3,42 +3,11 @@
 #include <array>
 #include <limits>
 
+#include "computer/white_space.hpp"
+
 namespace zl::runtimes {
 
 namespace {
-
-// Unicode white space as UTF-8, beyond the ASCII ones.
-constexpr std::array<std::string_view, 19> k_wide_spaces{
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
-    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
-    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
-    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
-
-size_t space_at(std::string_view text) {
-  const char c = text.front();
-  if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
-  for (const std::string_view space : k_wide_spaces) {
-    if (text.starts_with(space)) return space.size();
-  }
-  return 0;
-}
-
-std::vector<std::string_view> split_words(std::string_view text) {
-  std::vector<std::string_view> words;
-  size_t start = 0, i = 0;
-  while (i < text.size()) {
-    const size_t n = space_at(text.substr(i));
-    if (n == 0) {
-      ++i;
-      continue;
-    }
-    if (i > start) words.push_back(text.substr(start, i - start));
-    i += n;
-    start = i;
-  }
-  if (start < text.size()) words.push_back(text.substr(start));
-  return words;
-}
 
 std::string_view after_last(std::string_view text, char c) {
   const size_t at = text.rfind(c);
@@ -94,7 +63,7 @@ std::optional<RuntimeKind> shebang_runtime(std::string_view text) {
   std::string_view line = text.substr(0, text.find('\n'));
   if (text.find('\n') != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
   if (!line.starts_with("#!")) return std::nullopt;
-  const auto words = split_words(line.substr(2));
+  const auto words = computer::split_white_space(line.substr(2));
   if (words.empty()) return std::nullopt;
   if (words[0].size() >= 4 && words[0].ends_with("/env")) {
     size_t next = 1;

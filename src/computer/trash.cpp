@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdio>
 
+#include "common/utf8.hpp"
 #include "computer/path.hpp"
 #include "computer/shell.hpp"
+#include "computer/white_space.hpp"
 
 namespace zl::trash {
 
@@ -43,50 +45,6 @@ int hex_value(char c) {
   return -1;
 }
 
-// Well-formed UTF-8 stays; each ill-formed sequence becomes U+FFFD.
-std::string valid_utf8(std::string_view bytes) {
-  std::string out;
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    size_t need = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    }
-    size_t j = i + 1;
-    size_t got = 0;
-    while (need > 0 && got < need && j < bytes.size()) {
-      const auto c = static_cast<unsigned char>(bytes[j]);
-      if (c < lo || c > hi) break;
-      lo = 0x80;
-      hi = 0xBF;
-      ++j;
-      ++got;
-    }
-    if (need > 0 && got == need) {
-      out.append(bytes.substr(i, j - i));
-    } else {
-      out += "\xEF\xBF\xBD";
-    }
-    i = need > 0 ? j : i + 1;
-  }
-  return out;
-}
-
 std::string percent_decode(std::string_view text) {
   std::string bytes;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -98,40 +56,7 @@ std::string percent_decode(std::string_view text) {
       bytes.push_back(text[i]);
     }
   }
-  return valid_utf8(bytes);
-}
-
-// Removes Unicode white space at both ends.
-std::string trim_space(std::string_view text) {
-  static constexpr std::array<std::string_view, 18> wide = {
-      "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
-      "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
-      "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
-      "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F"};
-  auto strip = [&](bool front) {
-    if (text.empty()) return false;
-    const char c = front ? text.front() : text.back();
-    if (c == ' ' || (c >= '\t' && c <= '\r')) {
-      front ? text.remove_prefix(1) : text.remove_suffix(1);
-      return true;
-    }
-    for (std::string_view w : wide) {
-      if (front ? text.starts_with(w) : text.ends_with(w)) {
-        front ? text.remove_prefix(w.size()) : text.remove_suffix(w.size());
-        return true;
-      }
-    }
-    if (front ? text.starts_with("\xE3\x80\x80") : text.ends_with("\xE3\x80\x80")) {
-      front ? text.remove_prefix(3) : text.remove_suffix(3);
-      return true;
-    }
-    return false;
-  };
-  while (strip(true)) {
-  }
-  while (strip(false)) {
-  }
-  return std::string(text);
+  return utf8_lossy(bytes);
 }
 
 bool taken(const computer::Vfs& vfs, std::string_view home, const std::string& name) {
@@ -230,8 +155,7 @@ std::vector<TrashItem> list_items(const computer::Vfs& vfs, std::string_view hom
     if (!file.ends_with(k_record_suffix)) continue;
     const auto bytes = vfs.read_file(info_dir(home) + "/" + file);
     if (!bytes) continue;
-    const std::string text =
-        valid_utf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    const std::string text = utf8_lossy(*bytes);
     std::string original;
     std::string deleted;
     size_t start = 0;
@@ -243,7 +167,7 @@ std::vector<TrashItem> list_items(const computer::Vfs& vfs, std::string_view hom
       if (line.starts_with("Path=")) {
         original = percent_decode(line.substr(5));
       } else if (line.starts_with("DeletionDate=")) {
-        deleted = trim_space(line.substr(13));
+        deleted = std::string(computer::trim_white_space(line.substr(13)));
       }
       start = end + 1;
     }

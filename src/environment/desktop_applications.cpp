@@ -131,7 +131,14 @@ bool has_family(const environment::ActorSession& session, std::string_view famil
 std::optional<OsFamily> desktop_theme(const environment::EnvironmentWorld& world,
                                       std::string_view session, std::string_view machine) {
   const auto found = environment::find_session(world, session);
-  if (!found || !has_family(**found, "application.v1")) return std::nullopt;
+  if (!found) return std::nullopt;
+  return desktop_extensions::desktop_theme(world, **found, machine);
+}
+
+std::optional<OsFamily> desktop_theme(const environment::EnvironmentWorld& world,
+                                      const environment::ActorSession& session,
+                                      std::string_view machine) {
+  if (!has_family(session, "application.v1")) return std::nullopt;
   const protocol::ComputerDefinition* computer = find_definition(world, machine);
   if (computer == nullptr) return std::nullopt;
   if (const Json* themes = metadata_member(world, "desktop_themes");

@@ -69,6 +69,9 @@ bool has_family(const environment::ActorSession& session, std::string_view famil
 // a session without "application.v1", or a machine outside the world.
 std::optional<OsFamily> desktop_theme(const environment::EnvironmentWorld& world,
                                       std::string_view session, std::string_view machine);
+std::optional<OsFamily> desktop_theme(const environment::EnvironmentWorld& world,
+                                      const environment::ActorSession& session,
+                                      std::string_view machine);
 
 // The family's name for a native application; "Application" for other ids.
 std::string_view app_display_name(std::optional<OsFamily> family, std::string_view id);

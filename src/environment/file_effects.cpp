@@ -7,77 +7,18 @@
 
 #include "applications/window_delivery.hpp"
 #include "applications/window_input.hpp"
+#include "common/utf8.hpp"
 #include "environment/action_errors.hpp"
 #include "environment/environment.hpp"
 #include "environment/payload.hpp"
 #include "kernel/files.hpp"
 
 namespace zl::environment {
-namespace {
-
-// Length of the well-formed sequence starting at `i`, or the length of the
-// maximal ill-formed subpart there (as a negative number).
-int64_t utf8_sequence(std::span<const uint8_t> bytes, size_t i) {
-  const uint8_t b = bytes[i];
-  if (b < 0x80) return 1;
-  size_t need = 0;
-  uint8_t lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    need = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  }
-  size_t got = 0;
-  while (got < need && i + 1 + got < bytes.size()) {
-    const uint8_t c = bytes[i + 1 + got];
-    if (c < lo || c > hi) break;
-    lo = 0x80;
-    hi = 0xBF;
-    ++got;
-  }
-  if (need > 0 && got == need) return static_cast<int64_t>(need + 1);
-  return -static_cast<int64_t>(got + 1);
-}
-
-}  // namespace
-
-std::string utf8_lossy_text(std::span<const uint8_t> bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const int64_t n = utf8_sequence(bytes, i);
-    if (n > 0) {
-      out.append(reinterpret_cast<const char*>(&bytes[i]), static_cast<size_t>(n));
-      i += static_cast<size_t>(n);
-    } else {
-      out.append("\xEF\xBF\xBD");
-      i += static_cast<size_t>(-n);
-    }
-  }
-  return out;
-}
-
-bool is_utf8(std::span<const uint8_t> bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const int64_t n = utf8_sequence(bytes, i);
-    if (n < 0) return false;
-    i += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 Result<void> carry_out(EffectRun& run, applications::effect::OpenInEditor effect) {
   const std::vector<uint8_t> bytes =
       ZL_TRY(kernel::read_file(run.world.kernel, run.machine, effect.path));
-  const std::string text = utf8_lossy_text(bytes);
+  const std::string text = utf8_lossy(bytes);
   MachineSession* ms = ZL_TRY(run.machine_session());
   return window_answer(applications::set_editor_text(ms->desktop, effect.window, text));
 }

@@ -5,7 +5,6 @@
 // machine's own user; the session's granted families are not consulted.
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +19,6 @@ namespace zl::environment {
 // A text-file batch reads at most this many paths and this many bytes in all.
 inline constexpr size_t k_text_file_paths = 512;
 inline constexpr uint64_t k_text_file_allowance = 8388608;
-
-// The bytes as text: well-formed UTF-8 stays, each maximal ill-formed
-// subpart becomes U+FFFD.
-std::string utf8_lossy_text(std::span<const uint8_t> bytes);
-bool is_utf8(std::span<const uint8_t> bytes);
 
 // The texts of the first 512 paths, in order, from one shared allowance of
 // 8 MiB; unreadable, too large, binary and non-UTF-8 files get why not.

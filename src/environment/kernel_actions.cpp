@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/codec.hpp"
+#include "common/utf8.hpp"
 #include "computer/computer.hpp"
 #include "computer/path.hpp"
 #include "computer/vfs_json.hpp"
@@ -31,49 +32,6 @@ struct RequestPayload {
 ZL_JSON_RECORD(RequestPayload, "HttpRequest", field<&RequestPayload::method>("method", required),
                field<&RequestPayload::url>("url", required),
                field<&RequestPayload::headers>("headers"), field<&RequestPayload::body>("body"))
-
-// Well-formed UTF-8 stays; each maximal ill-formed subpart becomes U+FFFD.
-std::string utf8_lossy(const std::vector<uint8_t>& bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const uint8_t b = bytes[i];
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    size_t need = 0;
-    uint8_t lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    }
-    size_t got = 0;
-    while (got < need && i + 1 + got < bytes.size()) {
-      const uint8_t c = bytes[i + 1 + got];
-      if (c < lo || c > hi) break;
-      lo = 0x80;
-      hi = 0xBF;
-      ++got;
-    }
-    if (need > 0 && got == need) {
-      out.append(reinterpret_cast<const char*>(&bytes[i]), need + 1);
-    } else {
-      out.append("\xEF\xBF\xBD");
-    }
-    i += 1 + got;
-  }
-  return out;
-}
 
 }  // namespace
 

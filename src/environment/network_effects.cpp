@@ -8,6 +8,7 @@
 
 #include "applications/file_tabs.hpp"
 #include "applications/window_delivery.hpp"
+#include "common/utf8.hpp"
 #include "environment/action_errors.hpp"
 #include "environment/action_families.hpp"
 #include "environment/action_interpreter.hpp"
@@ -86,7 +87,7 @@ Result<void> carry_out(EffectRun& run, applications::effect::ServiceRequest effe
     return window_answer(applications::deliver_request_failure(ms->desktop, effect.window,
                                                                effect.request, message));
   }
-  const std::string text = utf8_lossy_text(answer->body);
+  const std::string text = utf8_lossy(answer->body);
   MachineSession* ms = ZL_TRY(run.machine_session());
   return run.follow_up(applications::deliver_service_reply(ms->desktop, effect.window,
                                                            effect.request, answer->status, text));

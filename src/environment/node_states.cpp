@@ -3,6 +3,7 @@
 #include <limits>
 #include <string_view>
 
+#include "environment/desktop_shell_interactions.hpp"
 #include "environment/scene_finish.hpp"
 
 namespace zl::environment {
@@ -15,7 +16,7 @@ constexpr uint64_t k_u32_max = std::numeric_limits<uint32_t>::max();
 // The number after `prefix` when `text` is exactly prefix + number.
 std::optional<uint64_t> numbered(std::string_view text, std::string_view prefix, uint64_t max) {
   if (!text.starts_with(prefix)) return std::nullopt;
-  return parse_decimal(text.substr(prefix.size()), max);
+  return desktop_extensions::parse_decimal(text.substr(prefix.size()), max);
 }
 
 std::optional<bool> selection_is(const std::optional<std::string>& selection, std::string_view text,

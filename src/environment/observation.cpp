@@ -10,38 +10,6 @@ namespace zl::environment {
 
 namespace {
 
-Json page_of(std::string title, Json elements = Json::array()) {
-  Json page = Json::object();
-  page["version"] = 1;
-  page["title"] = std::move(title);
-  page["elements"] = std::move(elements);
-  return page;
-}
-
-// A string member, or the empty text when it is missing or not a string.
-std::string text_member(const Json& object, const char* key) {
-  if (!object.is_object()) return {};
-  const auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-// Typed values go into the inputs at the top level and inside forms and
-// groups; inputs inside other containers keep their own value.
-void fill_inputs(Json& elements, const std::map<std::string, std::string>& fields) {
-  if (!elements.is_array()) return;
-  for (Json& element : elements) {
-    if (!element.is_object()) continue;
-    const std::string kind = text_member(element, "kind");
-    if (kind == "input") {
-      const auto value = fields.find(text_member(element, "id"));
-      if (value != fields.end()) element["value"] = value->second;
-    } else if (kind == "form" || kind == "group") {
-      const auto children = element.find("children");
-      if (children != element.end()) fill_inputs(*children, fields);
-    }
-  }
-}
-
 Json browser_channel(const MachineSession& session) {
   Json value = Json::object();
   value["page"] = nullptr;

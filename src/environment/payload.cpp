@@ -25,6 +25,10 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+Result<std::optional<std::string>> gesture_target(std::string_view target) {
+  return std::optional<std::string>(std::string(target));
+}
+
 int64_t payload_delta(const Json& payload, std::string_view key) {
   if (!payload.is_object()) return 0;
   const auto it = payload.find(key);

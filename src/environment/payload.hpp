@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ struct Computer;
 }
 
 namespace zl::desktop_extensions {
+
+// The answer of a touch-gesture query that names a shell target.
+Result<std::optional<std::string>> gesture_target(std::string_view target);
 
 // A scroll amount ("delta_x" or "delta_y") clamped to -100000..100000; a
 // missing, non-integral or unreadable member gives 0.

@@ -5,6 +5,7 @@
 
 #include "common/json_writer.hpp"
 #include "environment/desktop_content_targets.hpp"
+#include "environment/desktop_shell_interactions.hpp"
 #include "environment/node_states.hpp"
 #include "environment/session_digest.hpp"
 #include "environment/text_buffers.hpp"
@@ -27,25 +28,12 @@ std::string focus_target(uint64_t window) { return "window:" + std::to_string(wi
 
 }  // namespace
 
-std::optional<uint64_t> parse_decimal(std::string_view text, uint64_t max) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (value > (max - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
 std::optional<uint64_t> window_of_interaction(std::string_view interaction) {
   constexpr std::string_view prefix = "window:";
   if (!interaction.starts_with(prefix)) return std::nullopt;
   interaction.remove_prefix(prefix.size());
-  return parse_decimal(interaction.substr(0, interaction.find(':')),
-                       std::numeric_limits<uint64_t>::max());
+  return desktop_extensions::parse_decimal(interaction.substr(0, interaction.find(':')),
+                                           std::numeric_limits<uint64_t>::max());
 }
 
 void attribute_windows(std::vector<SceneNode>& nodes) {
@@ -182,85 +170,6 @@ class HashSink final : public json::TextSink {
   StateHasher hasher;
 };
 
-void write_window(json::Writer& w, const scene::SceneWindow& e) {
-  w.begin_object();
-  w.key("id"), w.u64(e.id);
-  w.key("title"), w.string(e.title);
-  w.key("app"), w.string(e.app);
-  w.key("bounds"), scene::write_rect(w, e.bounds);
-  w.key("content"), scene::write_rect(w, e.content);
-  w.key("z"), w.u64(e.z);
-  w.key("focused"), w.boolean(e.focused);
-  w.key("minimized"), w.boolean(e.minimized);
-  w.key("maximized"), w.boolean(e.maximized);
-  if (!e.document.empty()) w.key("document"), w.string(e.document);
-  if (!e.tabs.empty()) {
-    w.key("tabs"), w.begin_array();
-    for (const std::string& tab : e.tabs) w.string(tab);
-    w.end_array();
-  }
-  w.key("active_tab"), w.u64(e.active_tab);
-  if (!e.occluded_by.empty()) {
-    w.key("occluded_by"), w.begin_array();
-    for (uint64_t id : e.occluded_by) w.u64(id);
-    w.end_array();
-  }
-  if (e.exposed) w.key("exposed"), scene::write_rect(w, *e.exposed);
-  w.end_object();
-}
-
-void write_focus(json::Writer& w, const scene::SceneFocus& f) {
-  w.begin_object();
-  if (f.window) w.key("window"), w.u64(*f.window);
-  if (f.node) w.key("node"), w.u64(*f.node);
-  if (f.interaction) w.key("interaction"), w.string(*f.interaction);
-  if (!f.role.empty()) w.key("role"), w.string(f.role);
-  if (!f.label.empty()) w.key("label"), w.string(f.label);
-  if (f.value) w.key("value"), w.string(*f.value);
-  if (f.caret) {
-    w.key("caret"), w.begin_object();
-    w.key("bounds"), scene::write_rect(w, f.caret->bounds);
-    w.key("line"), w.u64(f.caret->line);
-    w.key("column"), w.u64(f.caret->column);
-    w.key("offset"), w.u64(f.caret->offset);
-    w.end_object();
-  }
-  w.key("keyboard"), w.begin_object();
-  w.key("route"), w.string(f.keyboard.route);
-  if (f.keyboard.window) w.key("window"), w.u64(*f.keyboard.window);
-  if (f.keyboard.target) w.key("target"), w.string(*f.keyboard.target);
-  w.key("text_entry"), w.boolean(f.keyboard.text_entry);
-  w.end_object();
-  w.end_object();
-}
-
-void write_buffer(json::Writer& w, const scene::TextBuffer& b) {
-  w.begin_object();
-  w.key("handle"), w.string(b.handle);
-  if (b.window) w.key("window"), w.u64(*b.window);
-  w.key("kind"), w.string(b.kind);
-  w.key("lines"), w.begin_array();
-  for (const std::string& line : b.lines) w.string(line);
-  w.end_array();
-  w.key("first_visible"), w.u64(b.first_visible);
-  w.key("visible"), w.u64(b.visible);
-  w.key("truncated"), w.boolean(b.truncated);
-  w.end_object();
-}
-
-void write_scroll(json::Writer& w, const scene::ScrollArea& a) {
-  w.begin_object();
-  w.key("target"), w.string(a.target);
-  if (a.window) w.key("window"), w.u64(*a.window);
-  w.key("bounds"), scene::write_rect(w, a.bounds);
-  w.key("offset"), w.i64(a.offset);
-  w.key("extent"), w.u64(a.extent);
-  if (a.title) w.key("title"), w.string(*a.title);
-  if (a.title_height != 0) w.key("title_height"), w.u64(a.title_height);
-  if (a.horizontal) w.key("horizontal"), w.boolean(true);
-  w.end_object();
-}
-
 uint64_t node_fingerprint(const scene::SceneNode& node) {
   HashSink sink;
   {
@@ -295,14 +204,14 @@ void seal_scene(scene::Scene& scene) {
     scene::write_color(w, scene.background);
     w.string(scene::to_string(scene.typeface));
     w.begin_array();
-    for (const scene::SceneWindow& e : scene.windows) write_window(w, e);
+    for (const scene::SceneWindow& e : scene.windows) scene::write_window(w, e);
     w.end_array();
     if (scene.focus)
-      write_focus(w, *scene.focus);
+      scene::write_focus(w, *scene.focus);
     else
       w.null();
     w.begin_array();
-    for (const scene::TextBuffer& b : scene.buffers) write_buffer(w, b);
+    for (const scene::TextBuffer& b : scene.buffers) scene::write_buffer(w, b);
     w.end_array();
     w.begin_array();
     for (const scene::SceneNode& node : scene.nodes) {
@@ -323,7 +232,7 @@ void seal_scene(scene::Scene& scene) {
       w.begin_array();
       w.u64(revision);
       w.begin_array();
-      for (const scene::ScrollArea& a : scene.scrolls) write_scroll(w, a);
+      for (const scene::ScrollArea& a : scene.scrolls) scene::write_scroll(w, a);
       w.end_array();
       w.end_array();
       w.flush();

@@ -32,8 +32,6 @@ scene::SceneFocus resolve_focus(const scene::Scene& scene, const MachineSession&
 // The window of an interaction id "window:<n>[:…]": a decimal unsigned 64-bit
 // number, optional leading "+", no sign otherwise, no overflow.
 std::optional<uint64_t> window_of_interaction(std::string_view interaction);
-// Optional "+", then at least one digit and nothing else, within the bound.
-std::optional<uint64_t> parse_decimal(std::string_view text, uint64_t max);
 
 // Computes the fingerprints: each node's revision, then the scene's revision
 // over its size, look, windows, focus, buffers, node revisions and scroll

@@ -1,3 +1,4 @@
+#include "environment/payload.hpp"
 #include "environment/touch_gestures.hpp"
 
 #include <algorithm>
@@ -160,7 +161,9 @@ Result<std::optional<std::string>> shell_gesture_target(
                      height,
                      press_target,
                      app_content::home_page_count(family, ids, width, height)};
-  return classify_gesture(desktop, input);
+  const std::optional<std::string> target = classify_gesture(desktop, input);
+  if (!target) return std::nullopt;
+  return gesture_target(*target);
 }
 
 }  // namespace zl::desktop_extensions

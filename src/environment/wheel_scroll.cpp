@@ -5,6 +5,7 @@
 #include <string>
 
 #include "environment/action_errors.hpp"
+#include "environment/desktop_shell_interactions.hpp"
 #include "environment/environment.hpp"
 #include "environment/touch_scroll.hpp"
 #include "scene/geometry.hpp"
@@ -59,16 +60,7 @@ Result<bool> mark_scrolled(EnvironmentWorld& world, std::string_view session,
 }  // namespace
 
 std::optional<uint64_t> parse_window_number(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
+  return desktop_extensions::parse_decimal(text, std::numeric_limits<uint64_t>::max());
 }
 
 std::optional<int32_t> wheel_pane_offset(const scene::ScrollArea& pane,

@@ -19,15 +19,6 @@ namespace zl::kernel {
 
 namespace {
 
-void text_map(JsonStream& out, const std::map<std::string, std::string>& map) {
-  out.begin_object();
-  for (const auto& [k, v] : map) {
-    out.key(k);
-    out.string(v);
-  }
-  out.end_object();
-}
-
 void number_map(JsonStream& out, const std::map<std::string, uint64_t>& map) {
   out.begin_object();
   for (const auto& [k, v] : map) {
@@ -55,7 +46,7 @@ void request(JsonStream& out, const protocol::HttpRequest& r) {
   out.key("body");
   out.bytes(r.body);
   out.key("headers");
-  text_map(out, r.headers);
+  write_text_map(out, r.headers);
   out.key("method");
   out.string(r.method);
   out.key("url");
@@ -68,7 +59,7 @@ void response(JsonStream& out, const protocol::HttpResponse& r) {
   out.key("body");
   out.bytes(r.body);
   out.key("headers");
-  text_map(out, r.headers);
+  write_text_map(out, r.headers);
   out.key("status");
   out.u64(r.status);
   out.end_object();
@@ -251,7 +242,7 @@ void write_state_text(const Kernel& kernel, TextSink& sink) {
   // The definition holds file contents as text, never as byte arrays, so
   // its value form stays small.
   out.value(to_value(*kernel.definition));
-  text_map(out, kernel.modules);
+  write_text_map(out, kernel.modules);
   out.begin_object();
   out.key("tick");
   out.u64(state.clock.tick);

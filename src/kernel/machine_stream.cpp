@@ -43,21 +43,6 @@ std::vector<std::pair<Decimal, const T*>> by_decimal_key(
   return items;
 }
 
-void text_map(JsonStream& out, const std::map<std::string, std::string>& map) {
-  out.begin_object();
-  for (const auto& [k, v] : map) {
-    out.key(k);
-    out.string(v);
-  }
-  out.end_object();
-}
-
-void text_list(JsonStream& out, const auto& texts) {
-  out.begin_array();
-  for (const std::string& t : texts) out.string(t);
-  out.end_array();
-}
-
 void inode_kind(JsonStream& out, const InodeKind& kind) {
   out.begin_object();
   std::visit(
@@ -225,13 +210,13 @@ void process(JsonStream& out, const computer::Process& p) {
   out.key("group");
   out.u64(p.group);
   out.key("listeners");
-  text_list(out, p.listeners);
+  write_texts(out, p.listeners);
   out.key("owner");
   out.string(p.owner);
   out.key("parent");
   out.u64(p.parent);
   out.key("pending_signals");
-  text_list(out, p.pending_signals);
+  write_texts(out, p.pending_signals);
   out.key("pid");
   out.u64(p.pid);
   out.key("rss_bytes");
@@ -278,9 +263,9 @@ void processes(JsonStream& out, const computer::ProcessTable& table) {
 void package(JsonStream& out, const computer::Package& p) {
   out.begin_object();
   out.key("dependencies");
-  text_map(out, p.dependencies);
+  write_text_map(out, p.dependencies);
   out.key("executables");
-  text_list(out, p.executables);
+  write_texts(out, p.executables);
   out.key("files");
   out.begin_object();
   for (const auto& [path, bytes] : p.files) {
@@ -307,16 +292,16 @@ void packages(JsonStream& out, const computer::PackageManager& packages) {
   }
   out.end_object();
   out.key("installed");
-  text_map(out, packages.installed);
+  write_text_map(out, packages.installed);
   out.key("receipts");
   out.begin_object();
   for (const auto& [name, r] : packages.receipts) {
     out.key(name);
     out.begin_object();
     out.key("dependencies");
-    text_list(out, r.dependencies);
+    write_texts(out, r.dependencies);
     out.key("files");
-    text_list(out, r.files);
+    write_texts(out, r.files);
     out.key("version");
     out.string(r.version);
     out.end_object();
@@ -357,7 +342,7 @@ void hardware(JsonStream& out, const computer::Hardware& h) {
 void session(JsonStream& out, const computer::RuntimeSession& s) {
   out.begin_object();
   out.key("args");
-  text_list(out, s.args);
+  write_texts(out, s.args);
   out.key("cwd");
   out.string(s.cwd);
   out.key("input");
@@ -410,13 +395,13 @@ void write_computer(JsonStream& out, const computer::Computer& m) {
   out.key("dialect");
   out.string(m.dialect);
   out.key("env");
-  text_map(out, m.env);
+  write_text_map(out, m.env);
   out.key("hardware");
   hardware(out, m.hardware);
   out.key("id");
   out.string(m.id);
   out.key("installed_apps");
-  text_list(out, m.installed_apps);
+  write_texts(out, m.installed_apps);
   out.key("os_family");
   out.string(m.os_family);
   out.key("packages");

@@ -13,12 +13,6 @@ namespace zl::kernel {
 
 namespace {
 
-void texts(JsonStream& out, const auto& list) {
-  out.begin_array();
-  for (const std::string& t : list) out.string(t);
-  out.end_array();
-}
-
 void optional_text(JsonStream& out, const std::optional<std::string>& text) {
   if (text) {
     out.string(*text);
@@ -55,7 +49,7 @@ void byte_queue(JsonStream& out, const std::deque<uint8_t>& bytes) {
 void node(JsonStream& out, const network::Node& n) {
   out.begin_object();
   out.key("addresses");
-  texts(out, n.addresses);
+  write_texts(out, n.addresses);
   out.key("id");
   out.string(n.id);
   out.key("resolver");
@@ -96,7 +90,7 @@ void route(JsonStream& out, const network::Route& r) {
 void dns_record(JsonStream& out, const network::DnsRecord& r) {
   out.begin_object();
   out.key("addresses");
-  texts(out, r.addresses);
+  write_texts(out, r.addresses);
   out.key("cname");
   optional_text(out, r.cname);
   out.key("name");
@@ -111,13 +105,13 @@ void dns_record(JsonStream& out, const network::DnsRecord& r) {
 void gateway(JsonStream& out, const network::GatewayPolicy& g) {
   out.begin_object();
   out.key("allowed_cidrs");
-  texts(out, g.allowed_cidrs);
+  write_texts(out, g.allowed_cidrs);
   out.key("denied_cidrs");
-  texts(out, g.denied_cidrs);
+  write_texts(out, g.denied_cidrs);
   out.key("enabled");
   out.boolean(g.enabled);
   out.key("hosts");
-  texts(out, g.hosts);
+  write_texts(out, g.hosts);
   out.key("max_response_bytes");
   out.u64(g.max_response_bytes);
   out.key("ports");
@@ -125,9 +119,9 @@ void gateway(JsonStream& out, const network::GatewayPolicy& g) {
   for (const uint16_t port : g.ports) out.u64(port);
   out.end_array();
   out.key("schemes");
-  texts(out, g.schemes);
+  write_texts(out, g.schemes);
   out.key("sources");
-  texts(out, g.sources);
+  write_texts(out, g.sources);
   out.key("timeout_us");
   out.u64(g.timeout_us);
   out.end_object();
@@ -254,7 +248,7 @@ void write_network_digest(JsonStream& out, const network::Network& network) {
     out.key(name);
     out.begin_object();
     out.key("addresses");
-    texts(out, entry.addresses);
+    write_texts(out, entry.addresses);
     out.key("expires");
     out.u64(entry.expires);
     out.end_object();

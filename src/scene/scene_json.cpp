@@ -146,6 +146,8 @@ void write_strings(json::Writer& w, const std::vector<std::string>& items) {
   w.end_array();
 }
 
+}  // namespace
+
 void write_window(json::Writer& w, const SceneWindow& win) {
   w.begin_object();
   w.key("id"), w.u64(win.id);
@@ -221,8 +223,6 @@ void write_scroll(json::Writer& w, const ScrollArea& s) {
   if (s.horizontal) w.key("horizontal"), w.boolean(true);
   w.end_object();
 }
-
-}  // namespace
 
 void write_rect(json::Writer& w, const IntRect& rect) {
   w.begin_object();

@@ -19,6 +19,11 @@ void write_rect(json::Writer& w, const IntRect& rect);
 void write_color(json::Writer& w, const Color& color);
 // One node object.
 void write_node(json::Writer& w, const SceneNode& node);
+// One object of the scene's windows, focus, buffers and scroll panes.
+void write_window(json::Writer& w, const SceneWindow& win);
+void write_focus(json::Writer& w, const SceneFocus& f);
+void write_buffer(json::Writer& w, const TextBuffer& b);
+void write_scroll(json::Writer& w, const ScrollArea& s);
 // The whole scene dictionary.
 void write_scene(json::Writer& w, const Scene& scene);
 

@@ -14,6 +14,7 @@
 #include "kernel/kernel.hpp"
 #include "kernel/world.hpp"
 #include "protocol/service.hpp"
+#include "kernel/tests/two_computers.hpp"
 
 namespace zl {
 inline void PrintTo(const SimError& e, std::ostream* os) { *os << e.display(); }
@@ -32,23 +33,8 @@ class PlainService : public protocol::Service {
 };
 
 inline protocol::WorldDefinition machine_definition() {
-  protocol::WorldDefinition d;
-  d.id = "machines";
-  d.profiles.push_back(protocol::OsProfile{"ubuntu", "Ubuntu", "ubuntu", "", true, ""});
-  protocol::ComputerDefinition pc;
-  pc.id = "pc";
-  pc.profile = "ubuntu";
-  pc.address = "10.0.0.1";
-  pc.user = "alice";
-  pc.initial_files["notes.txt"] = "hello\n";
-  d.computers.push_back(pc);
-  protocol::ComputerDefinition box;
-  box.id = "box";
-  box.profile = "ubuntu";
-  box.address = "10.0.0.2";
-  box.user = "ops";
-  box.node = "srv";
-  d.computers.push_back(box);
+  protocol::WorldDefinition d = two_computer_definition("machines");
+  d.computers[0].initial_files["notes.txt"] = "hello\n";
   protocol::ServiceDefinition api;
   api.id = "api";
   api.kind = "plain";

@@ -17,6 +17,7 @@
 #include "kernel/kernel.hpp"
 #include "kernel/world.hpp"
 #include "protocol/service.hpp"
+#include "kernel/tests/two_computers.hpp"
 
 namespace zl::kernel::testing {
 
@@ -98,21 +99,7 @@ inline protocol::ServiceDefinition scripted_service(std::string id, std::string 
 }
 
 inline protocol::WorldDefinition service_world_definition() {
-  protocol::WorldDefinition d;
-  d.id = "services";
-  d.profiles.push_back(protocol::OsProfile{"ubuntu", "Ubuntu", "ubuntu", "", true, ""});
-  protocol::ComputerDefinition pc;
-  pc.id = "pc";
-  pc.profile = "ubuntu";
-  pc.address = "10.0.0.1";
-  pc.user = "alice";
-  d.computers.push_back(pc);
-  protocol::ComputerDefinition box = pc;
-  box.id = "box";
-  box.node = "srv";
-  box.address = "10.0.0.2";
-  box.user = "ops";
-  d.computers.push_back(box);
+  protocol::WorldDefinition d = two_computer_definition("services");
   d.network.nodes.push_back(protocol::NetworkNode{"cloud", "10.0.0.9", protocol::NodeZone::local});
   auto link = [](std::string a, std::string b, uint64_t latency) {
     protocol::NetworkLink l;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "kernel/value.hpp"
+#include "kernel/tests/two_computers.hpp"
 
 namespace zl::kernel {
 namespace {
@@ -55,21 +56,7 @@ protocol::ServiceDefinition service(std::string id, std::string kind, std::strin
 // One profile, computers "pc" (node "pc") and "box" (node "srv"), and a
 // network node "cloud" that no computer occupies.
 protocol::WorldDefinition base_definition() {
-  protocol::WorldDefinition d;
-  d.id = "world";
-  d.profiles.push_back(protocol::OsProfile{"ubuntu", "Ubuntu", "ubuntu", "", true, ""});
-  protocol::ComputerDefinition pc;
-  pc.id = "pc";
-  pc.profile = "ubuntu";
-  pc.address = "10.0.0.1";
-  pc.user = "alice";
-  d.computers.push_back(pc);
-  protocol::ComputerDefinition box = pc;
-  box.id = "box";
-  box.node = "srv";
-  box.address = "10.0.0.2";
-  box.user = "ops";
-  d.computers.push_back(box);
+  protocol::WorldDefinition d = testing::two_computer_definition("world");
   d.network.nodes.push_back(
       protocol::NetworkNode{"cloud", "10.0.0.9", protocol::NodeZone::internet});
   return d;

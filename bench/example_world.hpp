@@ -1,0 +1,40 @@
+#pragma once
+// The example office world the environment benchmarks start from: the
+// definition read from examples/, the service registry, the kernel build
+// (seed 7) and the environment wrapper, as World() does it.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "common/codec.hpp"
+#include "environment/environment.hpp"
+#include "kernel/world.hpp"
+#include "protocol/definition.hpp"
+#include "services/registry/registry.hpp"
+
+namespace bench_support {
+
+inline const std::string& example_text() {
+  static const std::string text = [] {
+    std::ifstream in(std::string(ZL_SOURCE_DIR) + "/examples/office_world.json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }();
+  return text;
+}
+
+inline zl::environment::EnvironmentWorld build_example_world() {
+  auto definition = zl::json::read_text<zl::protocol::WorldDefinition>(example_text());
+  zl::protocol::ServiceRegistry registry;
+  if (!definition || !zl::registry::build(registry)) std::abort();
+  auto kernel = zl::kernel::build_world(std::move(*definition), 7, registry);
+  if (!kernel) std::abort();
+  auto world = zl::environment::wrap_kernel(std::move(*kernel));
+  world.registry = std::move(registry);
+  return world;
+}
+
+}  // namespace bench_support

@@ -1,0 +1,20 @@
+#pragma once
+// UTF-8 checking and repair for bytes that are shown or stored as text.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zl {
+
+// The bytes as text: well-formed UTF-8 stays, each maximal ill-formed
+// subpart becomes U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+std::string utf8_lossy(std::span<const uint8_t> bytes);
+
+// Whether the bytes are well-formed UTF-8 throughout.
+bool is_utf8(std::string_view bytes);
+bool is_utf8(std::span<const uint8_t> bytes);
+
+}  // namespace zl
