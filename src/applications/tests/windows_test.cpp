@@ -86,8 +86,14 @@ TEST(TerminalWindow, WheelScrollSteps) {
 TEST(WindowDelivery, FolderListingIsSortedIntoTheTab) {
   DesktopState d;
   const uint64_t id = open_app_window(d, "files", "/home")->first;
-  std::vector<FileRow> rows = {{"b", FileKind::file}, {"a/", FileKind::directory},
-                               {"B", FileKind::file}};
+  auto row = [](std::string entry, FileKind kind) {
+    FileRow r;
+    r.entry = std::move(entry);
+    r.kind = kind;
+    return r;
+  };
+  std::vector<FileRow> rows = {row("b", FileKind::file), row("a/", FileKind::directory),
+                               row("B", FileKind::file)};
   ASSERT_TRUE(show_folder_listing(d, id, 0, rows));
   const auto& entries = std::get<Files>(d.windows.at(id).state).tabs[0].entries;
   ASSERT_EQ(entries.size(), 3u);
@@ -128,16 +134,24 @@ TEST(TerminalText, PromptsPerShell) {
   }
 }
 
+// `count` copies of 'a' followed by `tail` (built by appending, which keeps
+// the compiler's bounds analysis of string concatenation quiet).
+std::string run_of_a(size_t count, std::string_view tail) {
+  std::string out(count, 'a');
+  out.append(tail);
+  return out;
+}
+
 TEST(TerminalText, TranscriptEntriesCutLongOutputOnCharacterBoundaries) {
   const auto five = terminal::transcript_entry("", "cmd", std::string(5000, 'a'), "", 2);
   EXPECT_EQ(five.prompt, "$");
-  EXPECT_EQ(five.stdout_text, std::string(4096, 'a') + "\n[\xE2\x80\xA6 904 bytes truncated]");
+  EXPECT_EQ(five.stdout_text, run_of_a(4096, "\n[\xE2\x80\xA6 904 bytes truncated]"));
   EXPECT_EQ(terminal::transcript_entry("p", "c", std::string(4096, 'a'), "", 0).stdout_text.size(),
             4096u);
   // A two-byte character straddling the cut moves the cut back to its start.
-  const std::string text = std::string(4095, 'a') + "\xC3\xA9" + "b";
+  const std::string text = run_of_a(4095, "\xC3\xA9" "b");
   const auto cut = terminal::transcript_entry("p", "c", "", text, 0);
-  EXPECT_EQ(cut.stderr_text, std::string(4095, 'a') + "\n[\xE2\x80\xA6 3 bytes truncated]");
+  EXPECT_EQ(cut.stderr_text, run_of_a(4095, "\n[\xE2\x80\xA6 3 bytes truncated]"));
 }
 
 TEST(Catalog, FileApplicationsModifiersCursorsAndFamilies) {
