@@ -14,7 +14,7 @@ namespace {
 const std::string& definition_text() {
   static const std::string text = [] {
     std::string s = R"({"schema_version":1,"id":"bench","profiles":[{"id":"p","family":"ubuntu"}],"computers":[)";
-    for (int c = 0; c < 1500; ++c) {
+    for (int c = 0; c < 1750; ++c) {
       if (c) s += ',';
       s += R"({"id":"machine-)" + std::to_string(c) + R"(","profile":"p","address":"10.0.)" +
            std::to_string(c / 250) + "." + std::to_string(c % 250 + 1) +

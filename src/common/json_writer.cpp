@@ -117,15 +117,32 @@ void Writer::f64(double v) {
   if (integral) out_ += ".0";
 }
 
+namespace {
+
+// Bytes that cannot stand in a string as themselves: the controls, the quote
+// and the backslash.
+struct EscapeTable {
+  bool escape[256] = {};
+  constexpr EscapeTable() {
+    for (int i = 0; i < 0x20; ++i) escape[i] = true;
+    escape[static_cast<unsigned char>('"')] = true;
+    escape[static_cast<unsigned char>('\\')] = true;
+  }
+};
+constexpr EscapeTable k_escape{};
+
+}  // namespace
+
 void Writer::quote(std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
   out_ += '"';
-  size_t run = 0;
+  const char* data = s.data();
   const size_t n = s.size();
+  size_t run = 0;
   for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out_.append(s.data() + run, i - run);
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (!k_escape.escape[c]) continue;
+    out_.append(data + run, i - run);
     run = i + 1;
     switch (c) {
       case '"': out_ += "\\\""; break;
@@ -135,13 +152,13 @@ void Writer::quote(std::string_view s) {
       case '\n': out_ += "\\n"; break;
       case '\f': out_ += "\\f"; break;
       case '\r': out_ += "\\r"; break;
-      default:
-        out_ += "\\u00";
-        out_ += hex[c >> 4];
-        out_ += hex[c & 15];
+      default: {
+        const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+        out_.append(esc, 6);
+      }
     }
   }
-  out_.append(s.data() + run, n - run);
+  out_.append(data + run, n - run);
   out_ += '"';
 }
 
