@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/utf8.hpp"
 #include "computer/path.hpp"
 
 namespace zl::shell {
@@ -122,7 +123,9 @@ Outcome run_cat(const Command& c) {
       result.status = 1;
       continue;
     }
-    result.out.append(bytes->begin(), bytes->end());
+    // Tools show file bytes as text: ill-formed UTF-8 becomes U+FFFD, so
+    // binary content never reaches journals and results as broken text.
+    result.out += utf8_lossy(std::span<const uint8_t>(bytes->data(), bytes->size()));
   }
   return result;
 }
@@ -323,8 +326,8 @@ ExecResult run_command_line(computer::Computer& machine, std::string_view line, 
   host.process_exited(pid);
 
   ExecResult result;
-  result.stdout = outcome.out;
-  result.stderr = outcome.err;
+  result.stdout = is_utf8(outcome.out) ? outcome.out : utf8_lossy(outcome.out);
+  result.stderr = is_utf8(outcome.err) ? outcome.err : utf8_lossy(outcome.err);
   result.pid = pid;
   result.exit_code = outcome.status;
   return result;

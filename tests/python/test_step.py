@@ -165,3 +165,28 @@ def test_steps_are_deterministic_and_survive_fork_and_export(zl):
     fresh.import_snapshot(first.export_snapshot())
     assert fresh.state_hash() == first.state_hash()
     assert json.loads(first.export_snapshot())["journal"]["entries"][0]["index"] == 0
+
+
+def test_binary_file_shown_by_the_shell_keeps_the_world_exportable(zl):
+    # The shell shows file bytes as text; ill-formed UTF-8 must arrive as
+    # U+FFFD and never break results, journals or exports.
+    definition = {
+        "id": "w",
+        "profiles": [{"id": "p", "family": "ubuntu"}],
+        "computers": [{"id": "m1", "profile": "p", "address": "10.0.0.2", "user": "ada",
+                       "initial_binary_files": {"/tmp/blob": "/wBB"}}],
+    }
+    world = zl.World(definition)
+    env = world.environment({"actor": "a", "machines": ["m1"], "actions": ["terminal.v1"],
+                             "observations": ["terminal.v1"]})
+    result = env.step([{"family": "terminal.v1", "op": "execute", "machine": "m1",
+                        "payload": {"command": "cat /tmp/blob"}}])
+    outcome = result["outcomes"][0]
+    assert outcome["success"], outcome
+    assert outcome["value"]["stdout"] == "\ufffd\x00A"
+    env.observe()
+    text = world.export_snapshot()
+    fresh = zl.World(definition)
+    fresh.import_snapshot(text)
+    assert fresh.state_hash() == world.state_hash()
+    assert any(r["kind"] == "terminal.output" for r in world.trajectory())
