@@ -81,15 +81,15 @@ std::expected<ChosenPackages, std::string> PackageManager::resolve(
   return Refusal("no compatible version for " + name + ": " + join(open->second, ", "));
 }
 
-std::expected<std::vector<std::string>, std::string> PackageManager::install(std::string_view spec,
+std::expected<std::vector<std::string>, std::string> PackageManager::install(std::string_view request,
                                                                              Vfs& vfs,
                                                                              std::string_view owner,
                                                                              uint64_t now) {
-  std::string name(spec);
+  std::string name(request);
   std::string constraint = "*";
-  if (const size_t at = spec.rfind('@'); at != std::string_view::npos && at != 0) {
-    name = std::string(spec.substr(0, at));
-    constraint = std::string(spec.substr(at + 1));
+  if (const size_t at = request.rfind('@'); at != std::string_view::npos && at != 0) {
+    name = std::string(request.substr(0, at));
+    constraint = std::string(request.substr(at + 1));
   }
 
   PackageRequests requests{{name, {constraint}}};

@@ -59,7 +59,7 @@ struct PackageManager {
   // first character), holding every other installed package at its version.
   // Returns the names installed or changed, ascending. All or nothing: on a
   // refusal the file system and the records are left as they were.
-  std::expected<std::vector<std::string>, std::string> install(std::string_view spec, Vfs& vfs,
+  std::expected<std::vector<std::string>, std::string> install(std::string_view request, Vfs& vfs,
                                                                std::string_view owner,
                                                                uint64_t now);
 

@@ -325,13 +325,13 @@ std::optional<Caret> editor_content(const scene::Scene& scene, uint64_t window,
   if (area == nullptr) return std::nullopt;
   constexpr std::string_view k_editor = "editor-text:";
   const std::string_view interaction = *area->interaction;
-  std::string_view spec = interaction.substr(interaction.find(k_editor) + k_editor.size());
-  const size_t split = spec.find(':');
-  const auto top = parse_decimal(spec.substr(0, split), std::numeric_limits<uint32_t>::max());
+  std::string_view place = interaction.substr(interaction.find(k_editor) + k_editor.size());
+  const size_t split = place.find(':');
+  const auto top = parse_decimal(place.substr(0, split), std::numeric_limits<uint32_t>::max());
   if (!top) return std::nullopt;
   uint32_t wrap = 0;
   if (split != std::string_view::npos) {
-    std::string_view rest = spec.substr(split + 1);
+    std::string_view rest = place.substr(split + 1);
     rest = rest.substr(0, rest.find(':'));
     wrap = static_cast<uint32_t>(
         parse_decimal(rest, std::numeric_limits<uint32_t>::max()).value_or(0));

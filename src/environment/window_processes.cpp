@@ -34,19 +34,19 @@ const MachineSession& still_there(const EnvironmentWorld& world, std::string_vie
 WindowProcessSpec process_for(const applications::Window& window,
                               const computer::Computer& computer) {
   const std::string document = desktop_extensions::window_document(window.state);
-  WindowProcessSpec spec;
-  spec.window = window.id;
-  spec.name = document.empty() ? window.app_id : window.app_id + " " + document;
+  WindowProcessSpec wanted;
+  wanted.window = window.id;
+  wanted.name = document.empty() ? window.app_id : window.app_id + " " + document;
   uint64_t file_bytes = 0;
   if (!document.empty()) {
     // A web address or a missing file has no metadata and adds nothing.
     if (auto metadata = computer.vfs.metadata(document, true)) file_bytes = metadata->size;
   }
   const uint64_t base = application_base_memory(window.app_id);
-  spec.memory_bytes = file_bytes > std::numeric_limits<uint64_t>::max() - base
+  wanted.memory_bytes = file_bytes > std::numeric_limits<uint64_t>::max() - base
                           ? std::numeric_limits<uint64_t>::max()
                           : file_bytes + base;
-  return spec;
+  return wanted;
 }
 
 }  // namespace
@@ -126,11 +126,11 @@ Result<void> reconcile_window_processes(EnvironmentWorld& world, std::string_vie
     for (const auto& [id, window] : current.desktop.windows)
       if (!current.window_processes.contains(id)) specs.push_back(process_for(window, *computer));
   }
-  for (const WindowProcessSpec& spec : specs) {
+  for (const WindowProcessSpec& wanted : specs) {
     const uint64_t pid =
-        ZL_TRY(kernel::spawn_process(world.kernel, machine, spec.name, spec.memory_bytes));
+        ZL_TRY(kernel::spawn_process(world.kernel, machine, wanted.name, wanted.memory_bytes));
     MachineSession* writable = ZL_TRY(desktop_extensions::require_machine(world, session, machine));
-    writable->window_processes.insert_or_assign(spec.window, pid);
+    writable->window_processes.insert_or_assign(wanted.window, pid);
   }
   return {};
 }

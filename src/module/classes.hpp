@@ -41,7 +41,7 @@ PyObject* new_world(PyTypeObject* type, CellRef cell);
 PyObject* new_environment(std::string id, CellRef cell);
 PyObject* new_snapshot(std::shared_ptr<const SnapshotRecord> record);
 
-// Type specifications, defined next to each class's methods.
+// Type layouts, defined next to each class's methods.
 PyType_Spec* world_spec();
 PyType_Spec* environment_spec();
 PyType_Spec* snapshot_spec();

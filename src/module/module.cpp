@@ -38,7 +38,7 @@ bool add_text(PyObject* module, const char* name, const std::string& value) {
 // name while it creates the class (it cannot tell which module owns it), so
 // the warning is silenced for that moment and the module is then named as the
 // interpreter names the module of every other bare-named type.
-PyObject* create_bare_named(PyType_Spec* spec) {
+PyObject* create_bare_named(PyType_Spec* layout) {
   PyObject* warnings = PyImport_ImportModule("warnings");
   if (warnings == nullptr) return nullptr;
   PyObject* guard = PyObject_CallMethod(warnings, "catch_warnings", nullptr);
@@ -46,7 +46,7 @@ PyObject* create_bare_named(PyType_Spec* spec) {
   PyObject* filtered = entered != nullptr ? PyObject_CallMethod(warnings, "simplefilter", "sO",
                                                                 "ignore", PyExc_DeprecationWarning)
                                           : nullptr;
-  PyObject* type = filtered != nullptr ? PyType_FromSpec(spec) : nullptr;
+  PyObject* type = filtered != nullptr ? PyType_FromSpec(layout) : nullptr;
   if (entered != nullptr) {
     // Leave the guard whatever happened, keeping a pending error intact.
     PyObject *error_type = nullptr, *error_value = nullptr, *error_trace = nullptr;
@@ -75,9 +75,9 @@ PyObject* create_bare_named(PyType_Spec* spec) {
   return type;
 }
 
-bool create_class(PyType_Spec* spec, PyTypeObject*& out) {
+bool create_class(PyType_Spec* layout, PyTypeObject*& out) {
   if (out != nullptr) return true;
-  out = reinterpret_cast<PyTypeObject*>(create_bare_named(spec));
+  out = reinterpret_cast<PyTypeObject*>(create_bare_named(layout));
   return out != nullptr;
 }
 
@@ -134,9 +134,9 @@ bool add_classes(PyObject* module) {
   const std::pair<PyType_Spec*, PyTypeObject**> classes[] = {{world_spec(), &g_world},
                                                              {environment_spec(), &g_environment},
                                                              {snapshot_spec(), &g_snapshot}};
-  for (const auto& [spec, type] : classes) {
-    if (!create_class(spec, *type)) return false;
-    if (PyModule_AddObjectRef(module, spec->name, reinterpret_cast<PyObject*>(*type)) != 0)
+  for (const auto& [layout, type] : classes) {
+    if (!create_class(layout, *type)) return false;
+    if (PyModule_AddObjectRef(module, layout->name, reinterpret_cast<PyObject*>(*type)) != 0)
       return false;
   }
   return true;

@@ -25,8 +25,8 @@ struct Machine {
     (void)vfs.put_dir_all("/usr/bin", "ann", 0);
     for (Package& p : catalog) packages.add_to_catalog(std::move(p));
   }
-  std::expected<Strings, std::string> install(std::string_view spec) {
-    return packages.install(spec, vfs, "ann", 3);
+  std::expected<Strings, std::string> install(std::string_view request) {
+    return packages.install(request, vfs, "ann", 3);
   }
   std::string text(std::string_view path) const {
     const auto content = vfs.read_file(path);
@@ -53,7 +53,7 @@ TEST(PackageCatalog, NewestFirstAndReplacedVersions) {
 
 TEST(PackageInstall, ChoosesByConstraint) {
   struct Case {
-    const char* spec;
+    const char* request;
     std::expected<Strings, std::string> want;
     const char* version;  // of tool afterwards, or nullptr
   };
@@ -67,7 +67,7 @@ TEST(PackageInstall, ChoosesByConstraint) {
   };
   for (const Case& c : cases) {
     Machine m({pkg("tool", "1.0.0", {}, {}, {"tool"}), pkg("tool", "2.0.0", {}, {}, {"tool"})});
-    EXPECT_EQ(m.install(c.spec), c.want) << c.spec;
+    EXPECT_EQ(m.install(c.request), c.want) << c.request;
     if (c.version != nullptr) {
       EXPECT_EQ(m.packages.installed.at("tool"), c.version);
       EXPECT_EQ(m.text("/usr/bin/tool"), "#!qx-package\ntool\ntool\n");

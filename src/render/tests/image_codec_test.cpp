@@ -13,7 +13,7 @@ namespace {
 using testing::make_jpeg;
 using testing::make_png;
 using testing::png_without_pixels;
-using testing::PngSpec;
+using testing::PngLayout;
 
 const std::shared_ptr<GraphicsHost> host = make_graphics_host();
 
@@ -84,7 +84,7 @@ TEST(EncodePng, RefusesPixelBuffersThatDoNotMatchTheSize) {
 TEST(DecodePng, ConvertsEveryAcceptedColourTypeToRgba) {
   struct Case {
     const char* name;
-    PngSpec spec;
+    PngLayout layout;
     std::vector<uint8_t> rgba;
   };
   const Case cases[] = {
@@ -112,16 +112,16 @@ TEST(DecodePng, ConvertsEveryAcceptedColourTypeToRgba) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto decoded = host->decode_image(make_png(c.spec));
+    auto decoded = host->decode_image(make_png(c.layout));
     ASSERT_TRUE(decoded) << decoded.error();
-    EXPECT_EQ(decoded->width, c.spec.width);
-    EXPECT_EQ(decoded->height, c.spec.height);
+    EXPECT_EQ(decoded->width, c.layout.width);
+    EXPECT_EQ(decoded->height, c.layout.height);
     EXPECT_EQ(decoded->rgba, c.rgba);
   }
 }
 
 TEST(DecodePng, RefusesPalettesAndOversizedImages) {
-  PngSpec palette{2, 1, 8, PNG_COLOR_TYPE_PALETTE, false, {0, 1}, {{255, 0, 0}, {0, 255, 0}}};
+  PngLayout palette{2, 1, 8, PNG_COLOR_TYPE_PALETTE, false, {0, 1}, {{255, 0, 0}, {0, 255, 0}}};
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;

@@ -15,7 +15,7 @@
 
 namespace zl::render::testing {
 
-struct PngSpec {
+struct PngLayout {
   uint32_t width = 1;
   uint32_t height = 1;
   int bit_depth = 8;
@@ -30,7 +30,7 @@ inline void append_bytes(png_structp png, png_bytep data, size_t length) {
   out->insert(out->end(), data, data + length);
 }
 
-inline std::vector<uint8_t> make_png(const PngSpec& spec) {
+inline std::vector<uint8_t> make_png(const PngLayout& layout) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -39,17 +39,17 @@ inline std::vector<uint8_t> make_png(const PngSpec& spec) {
     throw std::runtime_error("test PNG could not be written");
   }
   png_set_write_fn(png, &out, append_bytes, nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.color_type,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bit_depth, layout.color_type,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!layout.palette.empty()) {
+    png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
   }
   png_write_info(png, info);
   const int passes = png_set_interlace_handling(png);
   const size_t stride = png_get_rowbytes(png, info);
   for (int pass = 0; pass < passes; ++pass) {
-    for (uint32_t y = 0; y < spec.height; ++y) png_write_row(png, spec.samples.data() + stride * y);
+    for (uint32_t y = 0; y < layout.height; ++y) png_write_row(png, layout.samples.data() + stride * y);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
