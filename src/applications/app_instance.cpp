@@ -9,11 +9,11 @@ Result<const AppModule*> page_module(const ApplicationModules& modules, std::str
   const auto it = modules.find(std::string(kind));
   if (it == modules.end() || it->second == nullptr)
     return std::unexpected(
-        SimError{"unknown_application", "unregistered application " + std::string(kind), {}});
+        SimError{ErrorCode::unknown_application, "unregistered application " + std::string(kind), {}});
   const auto* module = dynamic_cast<const AppModule*>(it->second.get());
   if (module == nullptr)
     return std::unexpected(
-        SimError{"unknown_application", "unregistered application " + std::string(kind), {}});
+        SimError{ErrorCode::unknown_application, "unregistered application " + std::string(kind), {}});
   return module;
 }
 
@@ -21,10 +21,10 @@ Result<const AppModule*> instance_module(const RegisteredApplications& registere
                                          const ApplicationModules& modules, std::string_view id) {
   const auto it = registered.instances.find(std::string(id));
   if (it == registered.instances.end())
-    return std::unexpected(SimError{"not_found", "app instance", {}});
+    return std::unexpected(SimError{ErrorCode::not_found, "app instance", {}});
   const AppModule* module = ZL_TRY(page_module(modules, it->second.kind));
   if (module->version() != it->second.version)
-    return std::unexpected(SimError{"invalid", "app module version mismatch", {}});
+    return std::unexpected(SimError{ErrorCode::invalid, "app module version mismatch", {}});
   return module;
 }
 
@@ -35,7 +35,7 @@ Result<void> create_app_instance(RegisteredApplications& registered,
                                  std::string_view id, const Json& initial,
                                  const AppContext& context) {
   if (id.empty() || registered.instances.contains(std::string(id)))
-    return std::unexpected(SimError{"invalid", "empty or duplicate app instance", {}});
+    return std::unexpected(SimError{ErrorCode::invalid, "empty or duplicate app instance", {}});
   const AppModule* module = ZL_TRY(page_module(modules, kind));
   Json state = ZL_TRY(module->init(initial, context));
   ZL_TRY(module->render(state, context));

@@ -25,7 +25,7 @@ struct AppInstance {
   Json state;
   bool operator==(const AppInstance&) const = default;
 };
-ZL_JSON_RECORD(AppInstance, "AppInstance", field<&AppInstance::kind>("kind", required),
+ZL_JSON_RECORD_INLINE(AppInstance, "AppInstance", field<&AppInstance::kind>("kind", required),
                field<&AppInstance::version>("version", required),
                field<&AppInstance::state>("state", required))
 
@@ -34,7 +34,7 @@ struct RegisteredApplications {
   std::map<std::string, AppInstance> instances;
   bool operator==(const RegisteredApplications&) const = default;
 };
-ZL_JSON_RECORD(RegisteredApplications, "RegisteredApplications",
+ZL_JSON_RECORD_INLINE(RegisteredApplications, "RegisteredApplications",
                field<&RegisteredApplications::instances>("instances"))
 
 // What a module is told about the call.

@@ -24,7 +24,7 @@ struct Terminal {
   uint64_t scroll = 0;  // lines scrolled back from the bottom, 0 to 4096
   bool operator==(const Terminal&) const = default;
 };
-ZL_JSON_RECORD(Terminal, "Terminal", field<&Terminal::input>("input"),
+ZL_JSON_RECORD_INLINE(Terminal, "Terminal", field<&Terminal::input>("input"),
                field<&Terminal::prompt>("prompt"), field<&Terminal::transcript>("transcript"),
                field<&Terminal::history>("history"), field<&Terminal::cursor>("cursor"),
                field<&Terminal::scroll>("scroll"))
@@ -36,7 +36,7 @@ struct Editor {
   bool dirty = false;
   bool operator==(const Editor&) const = default;
 };
-ZL_JSON_RECORD(Editor, "Editor", field<&Editor::path>("path"), field<&Editor::text>("text"),
+ZL_JSON_RECORD_INLINE(Editor, "Editor", field<&Editor::path>("path"), field<&Editor::text>("text"),
                field<&Editor::cursor>("cursor"), field<&Editor::dirty>("dirty"))
 
 enum class FileKind : uint8_t { file, directory, symlink };
@@ -55,7 +55,7 @@ struct FileRow {
   std::optional<std::string> original;  // where a trashed entry came from
   bool operator==(const FileRow&) const = default;
 };
-ZL_JSON_RECORD(FileRow, "FileRow", field<&FileRow::entry>("entry", required),
+ZL_JSON_RECORD_INLINE(FileRow, "FileRow", field<&FileRow::entry>("entry", required),
                field<&FileRow::kind>("kind", required),
                field<&FileRow::size>("size", optional, if_present),
                field<&FileRow::mode>("mode", optional, if_present),
@@ -73,7 +73,7 @@ struct Rename {
   std::string name;
   bool operator==(const Rename&) const = default;
 };
-ZL_JSON_RECORD(Rename, "Rename", field<&Rename::from>("from", required),
+ZL_JSON_RECORD_INLINE(Rename, "Rename", field<&Rename::from>("from", required),
                field<&Rename::name>("name", required))
 
 // One tab of a file-manager window.
@@ -91,7 +91,7 @@ struct FileTab {
   std::optional<std::string> selected;  // name of the selected entry
   bool operator==(const FileTab&) const = default;
 };
-ZL_JSON_RECORD(FileTab, "FileTab", field<&FileTab::path>("path", required),
+ZL_JSON_RECORD_INLINE(FileTab, "FileTab", field<&FileTab::path>("path", required),
                field<&FileTab::history>("history"), field<&FileTab::position>("position"),
                field<&FileTab::view>("view"), field<&FileTab::sort>("sort"),
                field<&FileTab::query>("query"), field<&FileTab::searching>("searching"),
@@ -104,13 +104,13 @@ struct Files {
   uint64_t active = 0;
   bool operator==(const Files&) const = default;
 };
-ZL_JSON_RECORD(Files, "Files", field<&Files::tabs>("tabs"), field<&Files::active>("active"))
+ZL_JSON_RECORD_INLINE(Files, "Files", field<&Files::tabs>("tabs"), field<&Files::active>("active"))
 
 struct Browser {
   std::string address;  // the address being typed
   bool operator==(const Browser&) const = default;
 };
-ZL_JSON_RECORD(Browser, "Browser", field<&Browser::address>("address"))
+ZL_JSON_RECORD_INLINE(Browser, "Browser", field<&Browser::address>("address"))
 
 // Tagged by "type": "terminal", "editor", "files", "browser", "native".
 struct AppState : std::variant<Terminal, Editor, Files, Browser, NativeApp> {

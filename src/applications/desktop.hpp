@@ -45,7 +45,7 @@ struct SystemSettings {
   TextResult<> set_level(std::string_view name, uint8_t value);
   uint8_t level(std::string_view name) const;  // 0 for any other name
 };
-ZL_JSON_RECORD(SystemSettings, "SystemSettings",
+ZL_JSON_RECORD_INLINE(SystemSettings, "SystemSettings",
                field<&SystemSettings::brightness>("brightness"),
                field<&SystemSettings::volume>("volume"), field<&SystemSettings::wifi>("wifi"),
                field<&SystemSettings::bluetooth>("bluetooth"),
@@ -66,7 +66,7 @@ struct ClipboardImage {
   std::vector<uint8_t> rgba;
   bool operator==(const ClipboardImage&) const = default;
 };
-ZL_JSON_RECORD(ClipboardImage, "ClipboardImage", field<&ClipboardImage::width>("width", required),
+ZL_JSON_RECORD_INLINE(ClipboardImage, "ClipboardImage", field<&ClipboardImage::width>("width", required),
                field<&ClipboardImage::height>("height", required),
                field<&ClipboardImage::rgba>("rgba", required))
 
@@ -76,7 +76,7 @@ struct Clipboard {
   std::optional<ClipboardImage> image;
   bool operator==(const Clipboard&) const = default;
 };
-ZL_JSON_RECORD(Clipboard, "Clipboard", field<&Clipboard::paths>("paths"),
+ZL_JSON_RECORD_INLINE(Clipboard, "Clipboard", field<&Clipboard::paths>("paths"),
                field<&Clipboard::cut>("cut"),
                field<&Clipboard::image>("image", optional, if_present))
 
@@ -85,7 +85,7 @@ struct Bookmark {
   std::string url;
   bool operator==(const Bookmark&) const = default;
 };
-ZL_JSON_RECORD(Bookmark, "Bookmark", field<&Bookmark::title>("title", required),
+ZL_JSON_RECORD_INLINE(Bookmark, "Bookmark", field<&Bookmark::title>("title", required),
                field<&Bookmark::url>("url", required))
 
 struct Download {
@@ -95,7 +95,7 @@ struct Download {
   uint64_t bytes = 0;
   bool operator==(const Download&) const = default;
 };
-ZL_JSON_RECORD(Download, "Download", field<&Download::name>("name", required),
+ZL_JSON_RECORD_INLINE(Download, "Download", field<&Download::name>("name", required),
                field<&Download::path>("path", required), field<&Download::url>("url", required),
                field<&Download::bytes>("bytes", required))
 
@@ -108,7 +108,7 @@ struct Notice {
   bool seen = false;
   bool operator==(const Notice&) const = default;
 };
-ZL_JSON_RECORD(Notice, "Notice", field<&Notice::app>("app", required),
+ZL_JSON_RECORD_INLINE(Notice, "Notice", field<&Notice::app>("app", required),
                field<&Notice::title>("title", required), field<&Notice::body>("body", required),
                field<&Notice::time_us>("time_us", required), field<&Notice::action>("action"),
                field<&Notice::seen>("seen"))
@@ -119,7 +119,7 @@ struct Overview {
   bool operator==(const Overview&) const = default;
   bool empty() const { return !slot && !select; }
 };
-ZL_JSON_RECORD(Overview, "Overview", field<&Overview::slot>("slot", optional, if_present),
+ZL_JSON_RECORD_INLINE(Overview, "Overview", field<&Overview::slot>("slot", optional, if_present),
                field<&Overview::select>("select"))
 
 enum class Shift : uint8_t { off, once, lock };
@@ -146,7 +146,7 @@ struct KeyboardState {
   KeyPlane plane = KeyPlane::letters;
   bool operator==(const KeyboardState&) const = default;
 };
-ZL_JSON_RECORD(KeyboardState, "KeyboardState", field<&KeyboardState::shift>("shift"),
+ZL_JSON_RECORD_INLINE(KeyboardState, "KeyboardState", field<&KeyboardState::shift>("shift"),
                field<&KeyboardState::plane>("plane"))
 
 // The pointer operation in progress: "drag", "resize:<edge>" or "app:<surface>".
@@ -159,7 +159,7 @@ struct PointerCapture {
   bool moved = false;
   bool operator==(const PointerCapture&) const = default;
 };
-ZL_JSON_RECORD(PointerCapture, "PointerCapture",
+ZL_JSON_RECORD_INLINE(PointerCapture, "PointerCapture",
                field<&PointerCapture::window>("window", required),
                field<&PointerCapture::operation>("operation", required),
                field<&PointerCapture::start_x>("start_x"), field<&PointerCapture::start_y>("start_y"),

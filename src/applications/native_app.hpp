@@ -60,7 +60,7 @@ struct NativeApp {
   // "failures" keyed by the request id.
   void request_failed(std::string_view request, std::string_view message);
 };
-ZL_JSON_RECORD(NativeApp, "NativeApp", field<&NativeApp::app>("app", required),
+ZL_JSON_RECORD_INLINE(NativeApp, "NativeApp", field<&NativeApp::app>("app", required),
                field<&NativeApp::state>("state"))
 
 }  // namespace zl::applications

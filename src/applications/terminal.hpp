@@ -18,7 +18,7 @@ struct TerminalEntry {
   int32_t exit_code = 0;
   bool operator==(const TerminalEntry&) const = default;
 };
-ZL_JSON_RECORD(TerminalEntry, "TerminalEntry", field<&TerminalEntry::prompt>("prompt", required),
+ZL_JSON_RECORD_INLINE(TerminalEntry, "TerminalEntry", field<&TerminalEntry::prompt>("prompt", required),
                field<&TerminalEntry::command>("command", required),
                field<&TerminalEntry::stdout_text>("stdout", required),
                field<&TerminalEntry::stderr_text>("stderr", required),

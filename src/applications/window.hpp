@@ -22,7 +22,7 @@ struct Rect {
   uint32_t height = 0;
   bool operator==(const Rect&) const = default;
 };
-ZL_JSON_RECORD(Rect, "WindowRect", field<&Rect::x>("x", required), field<&Rect::y>("y", required),
+ZL_JSON_RECORD_INLINE(Rect, "WindowRect", field<&Rect::x>("x", required), field<&Rect::y>("y", required),
                field<&Rect::width>("w", required), field<&Rect::height>("h", required))
 
 // A window's scroll panes: saved offsets per pane, an active scroll-bar grab,
@@ -39,7 +39,7 @@ struct Scroll {
   // whether the stored value changed.
   bool set_offset(std::string_view pane, int32_t offset);
 };
-ZL_JSON_RECORD(Scroll, "Scroll", field<&Scroll::grab>("grab", optional, if_present),
+ZL_JSON_RECORD_INLINE(Scroll, "Scroll", field<&Scroll::grab>("grab", optional, if_present),
                field<&Scroll::offsets>("offsets", optional, if_nonempty),
                field<&Scroll::reveal>("reveal", optional, if_present),
                field<&Scroll::stretch>("stretch", optional, if_present))
@@ -64,7 +64,7 @@ struct Window {
   Scroll scroll;
   bool operator==(const Window&) const = default;
 };
-ZL_JSON_RECORD(Window, "Window", field<&Window::id>("id", required),
+ZL_JSON_RECORD_INLINE(Window, "Window", field<&Window::id>("id", required),
                field<&Window::title>("title"), field<&Window::app_id>("app_id"),
                field<&Window::state>("state", required), field<&Window::minimized>("minimized"),
                field<&Window::frame>("frame"), field<&Window::restored_frame>("restored_frame"),

@@ -306,7 +306,7 @@ TextResult<> set_editor_text(DesktopState& desktop, uint64_t window, std::string
 
 Result<Json> window_content_page(const DesktopState& desktop, uint64_t window) {
   const auto it = desktop.windows.find(window);
-  if (it == desktop.windows.end()) return std::unexpected(SimError{"not_found", "window", {}});
+  if (it == desktop.windows.end()) return std::unexpected(SimError{ErrorCode::not_found, "window", {}});
   const Window& w = it->second;
   Json elements = Json::array();
   const auto text_element = [&](std::string id, std::string text) {

@@ -11,8 +11,8 @@
 namespace zl::browser {
 namespace {
 
-SimError error(std::string code, std::string message) {
-  return SimError{std::move(code), std::move(message), {}};
+SimError error(ErrorCode code, std::string message) {
+  return SimError{code, std::move(message), {}};
 }
 
 // The element with this id anywhere in the page's element tree.
@@ -96,7 +96,7 @@ Result<void> check_image(const RgbaImage& image) {
   const uint64_t bytes = uint64_t{image.width} * image.height * 4;
   if (image.width == 0 || image.height == 0 || image.rgba.size() != bytes ||
       bytes > k_max_image_bytes)
-    return std::unexpected(error("invalid", "invalid or oversized RGBA image"));
+    return std::unexpected(error(ErrorCode::invalid, "invalid or oversized RGBA image"));
   return {};
 }
 
@@ -138,7 +138,7 @@ Result<void> BrowserState::navigate(BrowseContext& context, std::string_view url
 Result<void> BrowserState::back() {
   Tab* tab = active_tab();
   if (tab == nullptr || tab->position == 0 || tab->position >= tab->history.size())
-    return std::unexpected(error("not_found", "previous history entry"));
+    return std::unexpected(error(ErrorCode::not_found, "previous history entry"));
   tab->position -= 1;
   return {};
 }
@@ -146,7 +146,7 @@ Result<void> BrowserState::back() {
 Result<void> BrowserState::forward() {
   Tab* tab = active_tab();
   if (tab == nullptr || tab->position + 1 >= tab->history.size())
-    return std::unexpected(error("not_found", "next history entry"));
+    return std::unexpected(error(ErrorCode::not_found, "next history entry"));
   tab->position += 1;
   return {};
 }
@@ -154,7 +154,7 @@ Result<void> BrowserState::forward() {
 Result<void> BrowserState::reload(BrowseContext& context) {
   Tab* tab = active_tab();
   if (tab == nullptr || tab->current() == nullptr)
-    return std::unexpected(error("not_found", "current history entry"));
+    return std::unexpected(error(ErrorCode::not_found, "current history entry"));
   const std::string url = tab->current()->url;
   protocol::HttpResponse response = ZL_TRY(kernel::request_and_wait(
       context.kernel, context.machine, context.actor, protocol::HttpRequest{"GET", url, {}, {}}));
@@ -166,7 +166,7 @@ Result<void> BrowserState::click(BrowseContext& context, std::string_view elemen
   const Tab* tab = active_tab();
   const HistoryEntry* entry = tab == nullptr ? nullptr : tab->current();
   const Json* target = entry == nullptr ? nullptr : find_element(entry->page, element);
-  if (target == nullptr) return std::unexpected(error("not_found", "element " + std::string(element)));
+  if (target == nullptr) return std::unexpected(error(ErrorCode::not_found, "element " + std::string(element)));
   if (const std::string href = text_of(*target, "href"); !href.empty()) return navigate(context, href);
   if (const std::string form = text_of(*target, "form"); !form.empty()) return submit(context, form);
   if (text_of(*target, "type") == "input") {
@@ -180,7 +180,7 @@ Result<void> BrowserState::submit(BrowseContext& context, std::string_view form)
   const HistoryEntry* entry = tab == nullptr ? nullptr : tab->current();
   const Json* target = entry == nullptr ? nullptr : find_element(entry->page, form);
   if (target == nullptr || text_of(*target, "type") != "form")
-    return std::unexpected(error("not_found", "form"));
+    return std::unexpected(error(ErrorCode::not_found, "form"));
   std::string method = text_of(*target, "method");
   if (method.empty()) method = "POST";
   std::string url = text_of(*target, "action");
@@ -208,10 +208,10 @@ Result<void> BrowserState::press_key(BrowseContext& context, std::string_view ke
 
 Result<void> BrowserState::fill(std::string_view input, std::string_view text) {
   Tab* tab = active_tab();
-  if (tab == nullptr) return std::unexpected(error("not_found", "input " + std::string(input)));
+  if (tab == nullptr) return std::unexpected(error(ErrorCode::not_found, "input " + std::string(input)));
   const auto it = tab->fields.find(std::string(input));
   if (it == tab->fields.end())
-    return std::unexpected(error("not_found", "input " + std::string(input)));
+    return std::unexpected(error(ErrorCode::not_found, "input " + std::string(input)));
   it->second = std::string(text);
   tab->focused = std::string(input);
   return {};
@@ -223,7 +223,7 @@ void BrowserState::new_tab() {
 }
 
 Result<void> BrowserState::close_tab(uint64_t index) {
-  if (index >= tabs.size()) return std::unexpected(error("not_found", "tab"));
+  if (index >= tabs.size()) return std::unexpected(error(ErrorCode::not_found, "tab"));
   tabs.erase(tabs.begin() + static_cast<ptrdiff_t>(index));
   if (tabs.empty()) tabs.emplace_back();
   if (index < active) active -= 1;
@@ -234,7 +234,7 @@ Result<void> BrowserState::close_tab(uint64_t index) {
 Result<int16_t> BrowserState::zoom(std::string_view step) {
   const Tab* tab = active_tab();
   const HistoryEntry* entry = tab == nullptr ? nullptr : tab->current();
-  if (entry == nullptr) return std::unexpected(error("invalid", "no page to zoom"));
+  if (entry == nullptr) return std::unexpected(error(ErrorCode::invalid, "no page to zoom"));
   const std::string host = url_host(entry->url);
   const auto stored = zoom_levels.find(host);
   const int16_t now = stored == zoom_levels.end() ? 100 : static_cast<int16_t>(stored->second);
@@ -256,7 +256,7 @@ Result<int16_t> BrowserState::zoom(std::string_view step) {
   } else if (step == "reset") {
     next = 100;
   } else {
-    return std::unexpected(error("invalid", "unknown zoom step " + std::string(step)));
+    return std::unexpected(error(ErrorCode::invalid, "unknown zoom step " + std::string(step)));
   }
   if (next == 100) {
     zoom_levels.erase(host);
@@ -292,7 +292,7 @@ std::pair<std::string, std::string> BrowserState::fingerprint_texts() const {
 
 Result<void> type_text(BrowserState& browser, std::string_view text) {
   Tab* tab = browser.active_tab();
-  if (tab == nullptr || !tab->focused) return std::unexpected(error("invalid", "no focused input"));
+  if (tab == nullptr || !tab->focused) return std::unexpected(error(ErrorCode::invalid, "no focused input"));
   tab->fields[*tab->focused] += std::string(text);
   return {};
 }
@@ -304,7 +304,7 @@ Result<void> validate_checkpoint(const BrowserState& browser) {
     total += image.rgba.size();
   }
   if (total > k_image_cache_budget)
-    return std::unexpected(error("invalid", "image cache exceeds budget"));
+    return std::unexpected(error(ErrorCode::invalid, "image cache exceeds budget"));
   for (const Tab& tab : browser.tabs) {
     for (const HistoryEntry& entry : tab.history) {
       for (const auto& [source, image] : entry.images) ZL_TRY(check_image(image));

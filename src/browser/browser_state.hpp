@@ -27,7 +27,7 @@ struct RgbaImage {
   std::vector<uint8_t> rgba;
   bool operator==(const RgbaImage&) const = default;
 };
-ZL_JSON_RECORD(RgbaImage, "RgbaImage", field<&RgbaImage::width>("width", required),
+ZL_JSON_RECORD_INLINE(RgbaImage, "RgbaImage", field<&RgbaImage::width>("width", required),
                field<&RgbaImage::height>("height", required),
                field<&RgbaImage::rgba>("rgba", required))
 
@@ -37,7 +37,7 @@ struct Refresh {
   std::optional<uint64_t> fetched;  // the tick the timer started at
   bool operator==(const Refresh&) const = default;
 };
-ZL_JSON_RECORD(Refresh, "Refresh", field<&Refresh::after_ms>("after_ms", required),
+ZL_JSON_RECORD_INLINE(Refresh, "Refresh", field<&Refresh::after_ms>("after_ms", required),
                field<&Refresh::fetched>("fetched"))
 
 struct HistoryEntry {
@@ -48,7 +48,7 @@ struct HistoryEntry {
   std::map<std::string, RgbaImage> images;  // the page's images by source
   bool operator==(const HistoryEntry&) const = default;
 };
-ZL_JSON_RECORD(HistoryEntry, "HistoryEntry", field<&HistoryEntry::url>("url", required),
+ZL_JSON_RECORD_INLINE(HistoryEntry, "HistoryEntry", field<&HistoryEntry::url>("url", required),
                field<&HistoryEntry::title>("title"), field<&HistoryEntry::page>("page"),
                field<&HistoryEntry::refresh>("refresh", optional, if_present),
                field<&HistoryEntry::images>("images", optional, if_nonempty))
@@ -65,7 +65,7 @@ struct Tab {
   const HistoryEntry* current() const;
   HistoryEntry* current();
 };
-ZL_JSON_RECORD(Tab, "Tab", field<&Tab::history>("history"), field<&Tab::position>("position"),
+ZL_JSON_RECORD_INLINE(Tab, "Tab", field<&Tab::history>("history"), field<&Tab::position>("position"),
                field<&Tab::focused>("focused"), field<&Tab::fields>("fields"),
                field<&Tab::scroll_y>("scroll_y"), field<&Tab::scroll_x>("scroll_x"))
 
@@ -119,7 +119,7 @@ struct BrowserState {
   // and the tabs' vertical scroll offsets in tab order.
   std::pair<std::string, std::string> fingerprint_texts() const;
 };
-ZL_JSON_RECORD(BrowserState, "BrowserState", field<&BrowserState::tabs>("tabs"),
+ZL_JSON_RECORD_INLINE(BrowserState, "BrowserState", field<&BrowserState::tabs>("tabs"),
                field<&BrowserState::active>("active"),
                field<&BrowserState::zoom_levels>("zoom_levels", optional, if_nonempty),
                field<&BrowserState::image_cache>("image_cache", optional, if_nonempty))

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/codec_fwd.hpp"
 #include "common/cow.hpp"
 #include "common/json.hpp"
 #include "common/json_reader.hpp"
@@ -521,12 +522,17 @@ Json to_json(const T& value) {
 
 }  // namespace zl::json
 
-// Declares the JSON fields of a record type; use in the record's namespace.
+// Defines the JSON fields of a record type, in the library's *_json.cpp and
+// in the record's namespace; the record's header holds only
+// ZL_JSON_DECLARE(Type), so includers never instantiate the field tree.
 #define ZL_JSON_RECORD(Type, Name, ...)                                                    \
-  inline const ::zl::json::RecordInfo<Type>& json_record(const Type*) {                     \
+  const ::zl::json::RecordInfo<Type>& json_record(const Type*) {                            \
     using namespace ::zl::json;                                                             \
     static constexpr Field<Type> fields_[] = {__VA_ARGS__};                                 \
     static constexpr RecordInfo<Type> info_{Name, "struct " Name, fields_,                  \
                                             sizeof(fields_) / sizeof(fields_[0])};          \
     return info_;                                                                           \
   }
+
+// Transitional: a record described inline in a header. Being moved out.
+#define ZL_JSON_RECORD_INLINE(Type, Name, ...) inline ZL_JSON_RECORD(Type, Name, __VA_ARGS__)

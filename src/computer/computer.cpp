@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint64_t k_build_time = 0;  // a new machine's files date from the world's start
 
-SimError invalid(std::string message) { return SimError::make("invalid", std::move(message)); }
+SimError invalid(std::string message) { return SimError::make(ErrorCode::invalid, std::move(message)); }
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
   size_t at = 0;

@@ -38,7 +38,7 @@ struct Hardware {
   uint32_t gid = 1000;
   bool operator==(const Hardware&) const = default;
 };
-ZL_JSON_RECORD(Hardware, "Hardware", field<&Hardware::cpus>("cpus", required),
+ZL_JSON_RECORD_INLINE(Hardware, "Hardware", field<&Hardware::cpus>("cpus", required),
                field<&Hardware::memory_bytes>("memory_bytes", required),
                field<&Hardware::disk_bytes>("disk_bytes", required),
                field<&Hardware::device>("device", required),
@@ -60,7 +60,7 @@ struct RuntimeSession {
   std::string cwd;
   bool operator==(const RuntimeSession&) const = default;
 };
-ZL_JSON_RECORD(RuntimeSession, "RuntimeSession",
+ZL_JSON_RECORD_INLINE(RuntimeSession, "RuntimeSession",
                field<&RuntimeSession::runtime>("runtime", required),
                field<&RuntimeSession::args>("args", required),
                field<&RuntimeSession::input>("input", required),
@@ -77,7 +77,7 @@ struct DebugSession {
   Json state;
   bool operator==(const DebugSession&) const = default;
 };
-ZL_JSON_RECORD(DebugSession, "DebugSession", field<&DebugSession::id>("id", required),
+ZL_JSON_RECORD_INLINE(DebugSession, "DebugSession", field<&DebugSession::id>("id", required),
                field<&DebugSession::kind>("kind", required),
                field<&DebugSession::program>("program", required),
                field<&DebugSession::done>("done", required),
@@ -89,7 +89,7 @@ struct DebugTable {
   bool empty() const { return sessions.empty() && next == 0; }
   bool operator==(const DebugTable&) const = default;
 };
-ZL_JSON_RECORD(DebugTable, "DebugTable", field<&DebugTable::sessions>("sessions", required),
+ZL_JSON_RECORD_INLINE(DebugTable, "DebugTable", field<&DebugTable::sessions>("sessions", required),
                field<&DebugTable::next>("next", required))
 
 struct Computer {
@@ -127,7 +127,7 @@ struct Computer {
 
 // The snapshot record; `session` only when open, `debug` only when it holds
 // a session or a used counter, a missing `hardware` reads as the default.
-ZL_JSON_RECORD(Computer, "Computer", field<&Computer::id>("id", required),
+ZL_JSON_RECORD_INLINE(Computer, "Computer", field<&Computer::id>("id", required),
                field<&Computer::user>("user", required),
                field<&Computer::os_family>("os_family", required),
                field<&Computer::dialect>("dialect", required),

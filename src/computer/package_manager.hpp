@@ -24,7 +24,7 @@ struct Package {
   std::vector<std::string> executables;             // each gets /usr/bin/<name>
   bool operator==(const Package&) const = default;
 };
-ZL_JSON_RECORD(Package, "Package", field<&Package::name>("name", required),
+ZL_JSON_RECORD_INLINE(Package, "Package", field<&Package::name>("name", required),
                field<&Package::version>("version", required),
                field<&Package::dependencies>("dependencies", required),
                field<&Package::files>("files", required),
@@ -36,7 +36,7 @@ struct PackageReceipt {
   std::vector<std::string> dependencies;  // names, ascending
   bool operator==(const PackageReceipt&) const = default;
 };
-ZL_JSON_RECORD(PackageReceipt, "PackageReceipt",
+ZL_JSON_RECORD_INLINE(PackageReceipt, "PackageReceipt",
                field<&PackageReceipt::version>("version", required),
                field<&PackageReceipt::files>("files", required),
                field<&PackageReceipt::dependencies>("dependencies", required))
@@ -75,7 +75,7 @@ struct PackageManager {
 
   bool operator==(const PackageManager&) const = default;
 };
-ZL_JSON_RECORD(PackageManager, "PackageManager",
+ZL_JSON_RECORD_INLINE(PackageManager, "PackageManager",
                field<&PackageManager::installed>("installed", required),
                field<&PackageManager::catalog>("catalog", required),
                field<&PackageManager::receipts>("receipts", required))

@@ -156,7 +156,7 @@ inline std::string_view json_expecting(const SignalDisposition*) {
 
 namespace zl::computer {
 
-ZL_JSON_RECORD(Process, "Process", field<&Process::pid>("pid", required),
+ZL_JSON_RECORD_INLINE(Process, "Process", field<&Process::pid>("pid", required),
                field<&Process::parent>("parent", required),
                field<&Process::group>("group", required), field<&Process::owner>("owner", required),
                field<&Process::command>("command", required),
@@ -169,7 +169,7 @@ ZL_JSON_RECORD(Process, "Process", field<&Process::pid>("pid", required),
                field<&Process::wake_exit>("wake_exit"), field<&Process::tty>("tty", required),
                field<&Process::rss_bytes>("rss_bytes", required),
                field<&Process::cpu_us>("cpu_us", required))
-ZL_JSON_RECORD(ProcessTable, "ProcessTable", field<&ProcessTable::next_pid>("next_pid", required),
+ZL_JSON_RECORD_INLINE(ProcessTable, "ProcessTable", field<&ProcessTable::next_pid>("next_pid", required),
                field<&ProcessTable::processes>("processes", required))
 
 }  // namespace zl::computer

@@ -37,28 +37,28 @@ const ActionDenial* find_denial(std::string_view reason) {
 SimError action_error(SimError error) {
   if (error.reason) {
     if (const ActionDenial* row = find_denial(*error.reason))
-      return SimError::with_reason(std::string(row->klass), std::string(row->message),
+      return SimError::with_reason(row->klass, std::string(row->message),
                                    std::string(row->reason));
   }
-  if (error.code == "denied") return SimError::make("denied", "action is not permitted");
-  if (error.code == "invalid") return SimError::make("invalid", "invalid action");
-  if (error.code == "not_found") return SimError::make("not_found", "requested resource not found");
-  return SimError::make("action_failed", "action failed");
+  if (error.code == ErrorCode::denied) return SimError::make(ErrorCode::denied, "action is not permitted");
+  if (error.code == ErrorCode::invalid) return SimError::make(ErrorCode::invalid, "invalid action");
+  if (error.code == ErrorCode::not_found) return SimError::make(ErrorCode::not_found, "requested resource not found");
+  return SimError::make(ErrorCode::action_failed, "action failed");
 }
 
 SimError directory_access_denied(const computer::VfsError&) {
-  return SimError::make("denied", "directory access denied");
+  return SimError::make(ErrorCode::denied, "directory access denied");
 }
 
 SimError directory_not_found(const computer::VfsError&) {
-  return SimError::make("not_found", "directory");
+  return SimError::make(ErrorCode::not_found, "directory");
 }
 
-SimError path_not_found(const computer::VfsError&) { return SimError::make("not_found", "path"); }
+SimError path_not_found(const computer::VfsError&) { return SimError::make(ErrorCode::not_found, "path"); }
 
 Result<std::string> string_argument(const Json& payload, std::string_view key) {
   const Json* value = member(payload, key);
-  if (value == nullptr || !value->is_string()) return fail("invalid", "missing string argument");
+  if (value == nullptr || !value->is_string()) return fail(ErrorCode::invalid, "missing string argument");
   return value->get<std::string>();
 }
 
@@ -109,7 +109,7 @@ int32_t coordinate_argument(const Json& payload, std::string_view key) {
 
 Result<int32_t> required_integer_argument(const Json& payload, std::string_view key) {
   const std::optional<int64_t> value = integer_member(payload, key);
-  if (!value) return fail("invalid", std::string(key) + " required");
+  if (!value) return fail(ErrorCode::invalid, std::string(key) + " required");
   return static_cast<int32_t>(std::clamp<int64_t>(*value, -32768, 32768));
 }
 
@@ -119,7 +119,7 @@ Result<environment::MachineSession*> require_machine(environment::EnvironmentWor
   // Look first, so that a refusal leaves a table shared with snapshots shared.
   const auto found = world.sessions->find(std::string(session));
   if (found == world.sessions->end() || !found->second.machines.contains(std::string(machine)))
-    return fail("denied", "machine unavailable");
+    return fail(ErrorCode::denied, "machine unavailable");
   environment::ActorSession& owned = world.sessions.mut().at(std::string(session));
   return &owned.machines.at(std::string(machine));
 }

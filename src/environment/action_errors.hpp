@@ -28,26 +28,26 @@ namespace zl::desktop_extensions {
 // (its class) and the message the agent reads.
 struct ActionDenial {
   std::string_view reason;
-  std::string_view klass;
+  ErrorCode klass;
   std::string_view message;
 };
 
 inline constexpr std::array<ActionDenial, 12> k_action_denials{{
-    {"action_family_not_granted", "denied", "the session was not granted this action family"},
-    {"machine_not_granted", "denied", "the session was not granted this machine"},
-    {"browser_family_required", "denied", "this action also requires the browser.v1 action family"},
-    {"application_family_required", "denied",
+    {"action_family_not_granted", ErrorCode::denied, "the session was not granted this action family"},
+    {"machine_not_granted", ErrorCode::denied, "the session was not granted this machine"},
+    {"browser_family_required", ErrorCode::denied, "this action also requires the browser.v1 action family"},
+    {"application_family_required", ErrorCode::denied,
      "this action also requires the application.v1 action family"},
-    {"pixels_not_granted", "denied", "this action requires the pixels.v1 observation channel"},
-    {"visual_observation_not_granted", "denied",
+    {"pixels_not_granted", ErrorCode::denied, "this action requires the pixels.v1 observation channel"},
+    {"visual_observation_not_granted", ErrorCode::denied,
      "this requires the semantic.v1 or pixels.v1 observation channel"},
-    {"unknown_session", "denied", "unknown actor session"},
-    {"action_budget_exceeded", "denied", "the batch is larger than this session's action budget"},
-    {"application_not_installed", "not_found",
+    {"unknown_session", ErrorCode::denied, "unknown actor session"},
+    {"action_budget_exceeded", ErrorCode::denied, "the batch is larger than this session's action budget"},
+    {"application_not_installed", ErrorCode::not_found,
      "this machine does not have that application installed"},
-    {"unsupported_operation", "invalid", "this action family does not support that operation"},
-    {"no_desktop_shell", "invalid", "this machine has no desktop shell to drive"},
-    {"unknown_shell_target", "invalid", "no control on this shell answers to that target"},
+    {"unsupported_operation", ErrorCode::invalid, "this action family does not support that operation"},
+    {"no_desktop_shell", ErrorCode::invalid, "this machine has no desktop shell to drive"},
+    {"unknown_shell_target", ErrorCode::invalid, "no control on this shell answers to that target"},
 }};
 
 // The row whose reason is exactly `reason`.

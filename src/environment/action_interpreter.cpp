@@ -59,7 +59,7 @@ Route route_of(std::string_view family, std::string_view op) {
 
 std::unexpected<SimError> unsupported_operation() {
   return std::unexpected(
-      SimError::with_reason("invalid", "unsupported action operation", "unsupported_operation"));
+      SimError::with_reason(ErrorCode::invalid, "unsupported action operation", "unsupported_operation"));
 }
 
 // The interface module registered under the family, when it serves actions.

@@ -171,7 +171,7 @@ Result<Json> apply_application_effects(EnvironmentWorld& world, std::string_view
       instance = given->get<std::string>();
   }
   if (!instance) instance = active_instance(world, session, machine);
-  if (!instance) return fail("invalid", "application instance required");
+  if (!instance) return fail(ErrorCode::invalid, "application instance required");
 
   const bool wrapped = payload.is_object() && payload.contains("event");
   const applications::AppEvent event = ZL_TRY(read_app_event(wrapped ? payload["event"] : payload));
@@ -182,7 +182,7 @@ Result<Json> apply_application_effects(EnvironmentWorld& world, std::string_view
   while (!delivery.queue.empty()) {
     applications::ModuleEffect effect = std::move(delivery.queue.front());
     delivery.queue.pop_front();
-    if (++count > k_module_effect_budget) return fail("invalid", "application effect budget exceeded");
+    if (++count > k_module_effect_budget) return fail(ErrorCode::invalid, "application effect budget exceeded");
     const std::optional<Json> result = ZL_TRY(delivery.carry_out(std::move(effect)));
     if (result) ZL_TRY(delivery.deliver(applications::AppEvent{"effect_result", std::nullopt, *result}));
   }

@@ -28,7 +28,7 @@ constexpr uint8_t k_no_family = 255;
 constexpr uint8_t k_ubuntu = 2;
 
 std::unexpected<SimError> refused(std::string text) {
-  return std::unexpected(SimError::make("invalid", std::move(text)));
+  return std::unexpected(SimError::make(ErrorCode::invalid, std::move(text)));
 }
 
 bool grants(const ActorSession& session, std::string_view family) {
@@ -81,7 +81,7 @@ Result<Json> window_action(EnvironmentWorld& world, std::string_view session,
   std::optional<uint64_t> id;
   if (payload.is_object() && payload.contains("window"))
     id = desktop_extensions::unsigned_argument(payload["window"]);
-  if (!id) return fail("invalid", "window required");
+  if (!id) return fail(ErrorCode::invalid, "window required");
   ms = ZL_TRY(desktop_extensions::require_machine(world, session, machine));
   const applications::TextResult<> done =
       op == "focus" ? ms->desktop.focus_window(*id) : ms->desktop.close_window(*id);
@@ -106,7 +106,7 @@ Result<Json> shell_action(EnvironmentWorld& world, std::string_view session, std
   constexpr std::string_view window = "window:";
   if (target.size() < window.size() || !target.starts_with(window))
     return std::unexpected(
-        SimError::with_reason("invalid", "not a shell interaction target", "unknown_shell_target"));
+        SimError::with_reason(ErrorCode::invalid, "not a shell interaction target", "unknown_shell_target"));
   const std::string_view rest = std::string_view(target).substr(window.size());
   const size_t colon = rest.find(':');
   if (colon == std::string_view::npos) return refused("invalid window interaction");
@@ -138,10 +138,10 @@ Result<Json> launch_action(EnvironmentWorld& world, std::string_view session,
   const ActorSession* found = ZL_TRY(find_session(world, session));
   if (app == "browser" && !grants(*found, "browser.v1"))
     return std::unexpected(SimError::with_reason(
-        "denied", "browser application interaction is not permitted", "browser_family_required"));
+        ErrorCode::denied, "browser application interaction is not permitted", "browser_family_required"));
   const computer::Computer* computer = ZL_TRY(kernel::find_computer(world.kernel, machine));
   if (!entry && !computer->has_app(app) && !computer->has_app(equivalent_id(app)))
-    return std::unexpected(SimError::with_reason("not_found", "application is not installed",
+    return std::unexpected(SimError::with_reason(ErrorCode::not_found, "application is not installed",
                                                  "application_not_installed"));
   if (registry::application(world.registry, kind))
     return launch_application_instance(world, session, machine, actor, payload);
@@ -205,7 +205,7 @@ Result<Json> application_action(EnvironmentWorld& world, std::string_view sessio
   if (op == "focus" || op == "close") return window_action(world, session, machine, op, payload);
   if (op == "launch") return launch_action(world, session, actor, machine, payload);
   return std::unexpected(
-      SimError::with_reason("invalid", "unsupported action operation", "unsupported_operation"));
+      SimError::with_reason(ErrorCode::invalid, "unsupported action operation", "unsupported_operation"));
 }
 
 }  // namespace zl::environment

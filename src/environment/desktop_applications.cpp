@@ -249,17 +249,17 @@ Result<std::optional<WebApp>> resolve_app_alias(const environment::EnvironmentWo
   const std::string* kind = string_member(*entry, "kind");
   if (kind != nullptr && *kind == "native") return std::optional<WebApp>();
   if (kind == nullptr || *kind != "browser")
-    return fail("invalid", "unsupported desktop application alias");
+    return fail(ErrorCode::invalid, "unsupported desktop application alias");
   const computer::Computer* computer = ZL_TRY(kernel::find_computer(world.kernel, machine));
   if (!computer->has_app(alias) || !computer->has_app("browser"))
-    return std::unexpected(SimError::with_reason("not_found", "application is not installed",
+    return std::unexpected(SimError::with_reason(ErrorCode::not_found, "application is not installed",
                                                  "application_not_installed"));
   const environment::ActorSession* actor = ZL_TRY(environment::find_session(world, session));
   if (!has_family(*actor, "application.v1") || !has_family(*actor, "browser.v1"))
     return std::unexpected(SimError::with_reason(
-        "denied", "browser application interaction is not permitted", "browser_family_required"));
+        ErrorCode::denied, "browser application interaction is not permitted", "browser_family_required"));
   const std::string* url = string_member(*entry, "url");
-  if (url == nullptr || url->empty()) return fail("invalid", "desktop application URL required");
+  if (url == nullptr || url->empty()) return fail(ErrorCode::invalid, "desktop application URL required");
   const std::string* label = string_member(*entry, "label");
   return std::optional<WebApp>(
       WebApp{std::string(alias), label != nullptr ? *label : std::string(alias), *url});

@@ -34,9 +34,9 @@ Result<void> show_browser_window(environment::MachineSession& ms) {
   applications::DesktopState& desktop = ms.desktop;
   if (const auto window = browser_window(desktop)) {
     if (auto focused = desktop.focus_window(*window); !focused)
-      return fail("invalid", focused.error());
+      return fail(ErrorCode::invalid, focused.error());
   } else if (auto opened = applications::open_app_window(desktop, "browser", ""); !opened) {
-    return fail("invalid", opened.error());
+    return fail(ErrorCode::invalid, opened.error());
   }
   const uint64_t focused = *desktop.focused;
   if (ms.active_browser_window == focused) return {};
@@ -59,7 +59,7 @@ Result<uint64_t> tab_argument(const Json& payload) {
     if (it != payload.end())
       if (const auto tab = unsigned_argument(*it)) return *tab;
   }
-  return fail("invalid", "tab required");
+  return fail(ErrorCode::invalid, "tab required");
 }
 
 Result<void> run_operation(environment::EnvironmentWorld& world, environment::MachineSession& ms,
@@ -82,7 +82,7 @@ Result<void> run_operation(environment::EnvironmentWorld& world, environment::Ma
   }
   if (op == "switch_tab") {
     const uint64_t tab = ZL_TRY(tab_argument(payload));
-    if (tab >= browser.tabs.size()) return fail("not_found", "tab");
+    if (tab >= browser.tabs.size()) return fail(ErrorCode::not_found, "tab");
     browser.active = tab;
     return {};
   }
@@ -124,7 +124,7 @@ Result<void> run_operation(environment::EnvironmentWorld& world, environment::Ma
       tab->scroll_y = coordinate_argument(payload, "y");
     return {};
   }
-  return fail("invalid", "unsupported browser operation");
+  return fail(ErrorCode::invalid, "unsupported browser operation");
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ Result<Json> browser_action(environment::EnvironmentWorld& world, std::string_vi
                                 const environment::ActionEnvelope& envelope) {
   const environment::ActorSession* found = ZL_TRY(environment::find_session(world, session));
   if (!has_family(*found, "browser.v1"))
-    return fail("denied", "browser interaction is not permitted");
+    return fail(ErrorCode::denied, "browser interaction is not permitted");
   const std::string& machine = envelope.machine;
   const auto family = desktop_theme(world, session, machine);
   environment::MachineSession* ms = ZL_TRY(require_machine(world, session, machine));

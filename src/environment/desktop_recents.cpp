@@ -70,9 +70,9 @@ void drop_focus_buttons(Json& page) {
 Result<Json> set_slot(EnvironmentWorld& world, std::string_view session, std::string_view machine,
                       size_t cards, std::string_view number) {
   const auto slot = parse_slot(number);
-  if (!slot) return fail("invalid", "invalid Recents slot");
+  if (!slot) return fail(ErrorCode::invalid, "invalid Recents slot");
   if (cards == 0 || *slot < -1 || *slot >= static_cast<int64_t>(cards))
-    return fail("invalid", "no such Recents slot");
+    return fail(ErrorCode::invalid, "no such Recents slot");
   MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   ms->desktop.overview.slot = *slot;
   ms->desktop.overview.select = false;
@@ -81,24 +81,24 @@ Result<Json> set_slot(EnvironmentWorld& world, std::string_view session, std::st
 
 Result<Json> copy_card(EnvironmentWorld& world, std::string_view session, std::string_view machine,
                        std::optional<uint64_t> window, bool select) {
-  if (!window) return fail("invalid", "no application card is centred");
-  if (!select) return fail("invalid", "Select is not on");
+  if (!window) return fail(ErrorCode::invalid, "no application card is centred");
+  if (!select) return fail(ErrorCode::invalid, "Select is not on");
   std::string text = ZL_TRY(recents_card_text(world, session, machine, *window));
-  if (text.empty()) return fail("invalid", "this card shows no text to copy");
+  if (text.empty()) return fail(ErrorCode::invalid, "this card shows no text to copy");
   MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   if (auto copied = applications::copy_to_clipboard(ms->desktop, text); !copied)
-    return fail("invalid", copied.error());
+    return fail(ErrorCode::invalid, copied.error());
   ms->desktop.overview.select = false;
   return Json{{"copied", std::move(text)}};
 }
 
 Result<Json> clear_cards(EnvironmentWorld& world, std::string_view session,
                          std::string_view machine, const std::vector<uint64_t>& order) {
-  if (order.empty()) return fail("invalid", "there are no recent applications");
+  if (order.empty()) return fail(ErrorCode::invalid, "there are no recent applications");
   for (const uint64_t window : order) {
     MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
     if (auto closed = ms->desktop.close_window(window); !closed)
-      return fail("invalid", closed.error());
+      return fail(ErrorCode::invalid, closed.error());
   }
   MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   applications::DesktopState& desktop = ms->desktop;
@@ -115,11 +115,11 @@ Result<Json> clear_cards(EnvironmentWorld& world, std::string_view session,
 Result<Json> screenshot_card(EnvironmentWorld& world, std::string_view session,
                              std::string_view machine, std::string_view actor,
                              std::optional<uint64_t> window) {
-  if (!window) return fail("invalid", "no application card is centred");
+  if (!window) return fail(ErrorCode::invalid, "no application card is centred");
   MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   applications::DesktopState kept = ms->desktop;
   if (auto focused = ms->desktop.focus_window(*window); !focused)
-    return fail("invalid", focused.error());
+    return fail(ErrorCode::invalid, focused.error());
   applications::AppEffects actions;
   actions.push_back(applications::effect::Screenshot{});
   const Result<void> taken =
@@ -140,7 +140,7 @@ Result<std::string> recents_card_text(environment::EnvironmentWorld& world,
   const MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   const applications::DesktopState& desktop = ms->desktop;
   const auto it = desktop.windows.find(window);
-  if (it == desktop.windows.end()) return fail("invalid", "window not found");
+  if (it == desktop.windows.end()) return fail(ErrorCode::invalid, "window not found");
   const applications::Window& shown = it->second;
   if (std::holds_alternative<applications::Browser>(shown.state)) {
     const browser::BrowserState* browser = &ms->browser;
@@ -170,7 +170,7 @@ Result<Json> recents_control(environment::EnvironmentWorld& world, std::string_v
     MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
     const applications::DesktopState& desktop = ms->desktop;
     if (!desktop.panel || *desktop.panel != "overview")
-      return fail("invalid", "Recents is not open");
+      return fail(ErrorCode::invalid, "Recents is not open");
     order = desktop.window_order();
     if (const auto index = centred_card(desktop, order)) centred = order[*index];
     select = desktop.overview.select;
@@ -180,13 +180,13 @@ Result<Json> recents_control(environment::EnvironmentWorld& world, std::string_v
   if (control == "copy") return copy_card(world, session, machine, centred, select);
   if (control == "clear") return clear_cards(world, session, machine, order);
   if (control == "select") {
-    if (!centred) return fail("invalid", "no application card is centred");
+    if (!centred) return fail(ErrorCode::invalid, "no application card is centred");
     MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
     ms->desktop.overview.select = !ms->desktop.overview.select;
     return Json(nullptr);
   }
   if (control == "screenshot") return screenshot_card(world, session, machine, actor, centred);
-  return fail("invalid", "unknown Recents control");
+  return fail(ErrorCode::invalid, "unknown Recents control");
 }
 
 }  // namespace zl::desktop_extensions

@@ -96,7 +96,7 @@ Result<const MachineSession*> machine_state(const EnvironmentWorld& world, std::
     const auto it = (*found)->machines.find(std::string(machine));
     if (it != (*found)->machines.end()) return &it->second;
   }
-  return fail("denied", "machine unavailable");
+  return fail(ErrorCode::denied, "machine unavailable");
 }
 
 Result<Json> open_named_panel(EnvironmentWorld& world, std::string_view session,
@@ -132,7 +132,7 @@ Result<Json> show_desktop(EnvironmentWorld& world, std::string_view session,
 Result<Json> toggle_panel(EnvironmentWorld& world, std::string_view session,
                           std::string_view machine, std::string_view name) {
   const PanelName* row = find_name(k_panel_names, name);
-  if (row == nullptr) return fail("invalid", "unknown shell panel");
+  if (row == nullptr) return fail(ErrorCode::invalid, "unknown shell panel");
   MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   applications::DesktopState& desktop = ms->desktop;
   const bool closing = panel_is(desktop, row->panel);
@@ -183,7 +183,7 @@ Result<Json> gesture(EnvironmentWorld& world, std::string_view session, std::str
   } else if (name == "control-center") {
     if (!panel_is(desktop, "quick")) target = "shell:control-center";
   } else {
-    return fail("invalid", "unknown gesture");
+    return fail(ErrorCode::invalid, "unknown gesture");
   }
   if (target.empty()) return Json(nullptr);
   return activate_shell_target(world, session, machine, actor, target);
@@ -192,7 +192,7 @@ Result<Json> gesture(EnvironmentWorld& world, std::string_view session, std::str
 Result<Json> home_page(EnvironmentWorld& world, std::string_view session, std::string_view machine,
                        std::string_view number) {
   const auto page = parse_decimal(number, std::numeric_limits<uint32_t>::max());
-  if (!page) return fail("invalid", "invalid home screen page");
+  if (!page) return fail(ErrorCode::invalid, "invalid home screen page");
   const auto family = desktop_theme(world, session, machine);
   MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   applications::DesktopState& desktop = ms->desktop;
@@ -220,7 +220,7 @@ Result<Json> month(EnvironmentWorld& world, std::string_view session, std::strin
     if (offset < std::numeric_limits<int32_t>::max()) ++offset;
     offset = std::min(offset, k_reach);
   } else {
-    return fail("invalid", "unknown month interaction");
+    return fail(ErrorCode::invalid, "unknown month interaction");
   }
   return Json{{"month", offset}};
 }
@@ -251,7 +251,7 @@ Result<Json> press_back_key(EnvironmentWorld& world, std::string_view session,
                             std::string_view key) {
   MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   auto effects = applications::press_key(ms->desktop, key);
-  if (!effects) return fail("invalid", effects.error());
+  if (!effects) return fail(ErrorCode::invalid, effects.error());
   ZL_TRY(environment::run_app_effects(world, session, machine, actor, std::move(*effects)));
   return Json(nullptr);
 }

@@ -15,7 +15,7 @@ namespace {
 
 template <class T>
 Result<T> invalid_on_refusal(applications::TextResult<T> result) {
-  if (!result) return fail("invalid", result.error());
+  if (!result) return fail(ErrorCode::invalid, result.error());
   if constexpr (std::is_void_v<T>)
     return {};
   else
@@ -52,7 +52,7 @@ Result<Json> power_action(environment::EnvironmentWorld& world, std::string_view
   } else if (action == "wake" || action == "unlock") {
     screen = Screen::active;
   } else {
-    return fail("invalid", "unknown power action");
+    return fail(ErrorCode::invalid, "unknown power action");
   }
   if (clear) {
     desktop.show_desktop();
@@ -75,10 +75,10 @@ Result<Json> toggle_system_switch(environment::EnvironmentWorld& world, std::str
 Result<Json> set_system_level(environment::EnvironmentWorld& world, std::string_view session,
                               std::string_view machine, std::string_view rest) {
   const size_t colon = rest.find(':');
-  if (colon == std::string_view::npos) return fail("invalid", "system level requires a value");
+  if (colon == std::string_view::npos) return fail(ErrorCode::invalid, "system level requires a value");
   const std::string_view name = rest.substr(0, colon);
   const auto level = parse_decimal(rest.substr(colon + 1), std::numeric_limits<uint8_t>::max());
-  if (!level) return fail("invalid", "invalid system level");
+  if (!level) return fail(ErrorCode::invalid, "invalid system level");
   environment::MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   ZL_TRY(invalid_on_refusal(ms->desktop.settings.set_level(name, static_cast<uint8_t>(*level))));
   return Json{{"setting", std::string(name)}, {"value", std::min<uint64_t>(*level, 100)}};
@@ -96,16 +96,16 @@ Result<Json> workspace_interaction(environment::EnvironmentWorld& world, std::st
     done = desktop.close_workspace(desktop.workspace);
   } else if (rest.starts_with("move:")) {
     const auto n = parse_decimal(rest.substr(5), k_max);
-    if (!n) return fail("invalid", invalid_desktop());
+    if (!n) return fail(ErrorCode::invalid, invalid_desktop());
     const auto target = window_to_move(desktop.focused, static_cast<uint32_t>(*n));
-    if (!target) return fail("invalid", target.error());
+    if (!target) return fail(ErrorCode::invalid, target.error());
     done = desktop.move_window_to_workspace(target->first, target->second);
   } else {
     const auto n = parse_decimal(rest, k_max);
-    if (!n) return fail("invalid", invalid_desktop());
+    if (!n) return fail(ErrorCode::invalid, invalid_desktop());
     done = desktop.switch_workspace(static_cast<uint32_t>(*n));
   }
-  if (!done) return fail("invalid", done.error());
+  if (!done) return fail(ErrorCode::invalid, done.error());
   ms = ZL_TRY(require_machine(world, session, machine));
   const uint32_t workspace = ms->desktop.workspace;
   ZL_TRY(sync_focused_browser(world, session, machine));
@@ -116,12 +116,12 @@ Result<Json> clear_terminal(environment::EnvironmentWorld& world, std::string_vi
                             std::string_view machine) {
   environment::MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   applications::DesktopState& desktop = ms->desktop;
-  if (!desktop.focused) return fail("invalid", "no terminal");
+  if (!desktop.focused) return fail(ErrorCode::invalid, "no terminal");
   const auto it = desktop.windows.find(*desktop.focused);
   auto* terminal = it != desktop.windows.end()
                        ? std::get_if<applications::Terminal>(&it->second.state)
                        : nullptr;
-  if (terminal == nullptr) return fail("invalid", "the focused window is not a terminal");
+  if (terminal == nullptr) return fail(ErrorCode::invalid, "the focused window is not a terminal");
   terminal->transcript.clear();
   terminal->scroll = 0;
   desktop.close_app_menu();

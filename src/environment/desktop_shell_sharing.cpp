@@ -70,17 +70,17 @@ Result<Json> share_content(environment::EnvironmentWorld& world, std::string_vie
                            std::string_view rest) {
   while (rest.starts_with(':')) rest.remove_prefix(1);
   if (!rest.empty() && rest != "mail" && rest != "messages")
-    return fail("invalid", "nothing here can receive a share");
+    return fail(ErrorCode::invalid, "nothing here can receive a share");
   const std::string app = rest.empty() ? std::string("messages") : std::string(rest);
   const computer::Computer* computer = ZL_TRY(kernel::find_computer(world.kernel, machine));
-  if (!computer->has_app(app)) return fail("not_found", "no application to share with");
+  if (!computer->has_app(app)) return fail(ErrorCode::not_found, "no application to share with");
   std::string text;
   {
     MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
     if (const applications::Window* window = focused_window(ms->desktop))
       text = share_text(*ms, *window);
   }
-  if (text.empty()) return fail("invalid", "there is nothing to share");
+  if (text.empty()) return fail(ErrorCode::invalid, "there is nothing to share");
   Json value =
       ZL_TRY(launch(world, session, machine, actor, Json{{"kind", app}, {"argument", text}}));
   MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
@@ -99,10 +99,10 @@ Result<Json> answer_notice(environment::EnvironmentWorld& world, std::string_vie
                            std::string_view machine, std::string_view actor,
                            std::string_view number) {
   const auto n = parse_decimal(number, std::numeric_limits<uint64_t>::max());
-  if (!n) return fail("invalid", "invalid notice");
+  if (!n) return fail(ErrorCode::invalid, "invalid notice");
   MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   auto& notices = ms->desktop.notifications;
-  if (*n >= notices.size()) return fail("not_found", "notice");
+  if (*n >= notices.size()) return fail(ErrorCode::not_found, "notice");
   const std::optional<std::string> action = notices[*n].action;
   notices[*n].seen = true;
   if (!action) return Json(nullptr);
@@ -120,18 +120,18 @@ Result<Json> bookmark_interaction(environment::EnvironmentWorld& world, std::str
   if (rest.empty() || rest == ":toggle") {
     const auto done = desktop.is_bookmarked(url) ? desktop.remove_bookmark(url)
                                                  : desktop.add_bookmark(title, url);
-    if (!done) return fail("invalid", done.error());
+    if (!done) return fail(ErrorCode::invalid, done.error());
     return Json{{"bookmarked", desktop.is_bookmarked(url)}};
   }
   if (rest.starts_with(":open:")) {
     if (const auto n = parse_decimal(rest.substr(6), std::numeric_limits<uint64_t>::max())) {
-      if (*n >= desktop.bookmarks.size()) return fail("not_found", "bookmark");
+      if (*n >= desktop.bookmarks.size()) return fail(ErrorCode::not_found, "bookmark");
       const environment::ActionEnvelope envelope{"browser.v1", "navigate", std::string(machine),
                                                  Json{{"url", desktop.bookmarks[*n].url}}};
       return browser_action(world, session, actor, envelope);
     }
   }
-  return fail("invalid", "unknown bookmark interaction");
+  return fail(ErrorCode::invalid, "unknown bookmark interaction");
 }
 
 Result<Json> download_page(environment::EnvironmentWorld& world, std::string_view session,
@@ -141,7 +141,7 @@ Result<Json> download_page(environment::EnvironmentWorld& world, std::string_vie
     MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
     url = current_page_url(ms->browser);
   }
-  if (url.empty()) return fail("invalid", "there is no page to save");
+  if (url.empty()) return fail(ErrorCode::invalid, "there is no page to save");
   applications::AppEffects actions;
   actions.push_back(applications::effect::DownloadUrl{url});
   ZL_TRY(environment::run_app_effects(world, session, machine, actor, std::move(actions)));
@@ -189,7 +189,7 @@ Result<Json> save_document(environment::EnvironmentWorld& world, std::string_vie
                            std::string_view machine, std::string_view actor) {
   MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   auto actions = applications::window_key_press(ms->desktop, "Ctrl+s");
-  if (!actions) return fail("invalid", actions.error());
+  if (!actions) return fail(ErrorCode::invalid, actions.error());
   ZL_TRY(environment::run_app_effects(world, session, machine, actor, std::move(*actions)));
   ms = ZL_TRY(require_machine(world, session, machine));
   ms->desktop.panel.reset();

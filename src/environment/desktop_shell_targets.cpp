@@ -102,7 +102,7 @@ Result<Json> insert_text(EnvironmentWorld& world, std::string_view session,
   bool valid = chars && !text.empty() && text.size() <= 256;
   if (valid)
     for (const UChar32 c : *chars) valid = valid && !is_control(c);
-  if (!valid) return fail("invalid", "insertable text must be one short line");
+  if (!valid) return fail(ErrorCode::invalid, "insertable text must be one short line");
   MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   ms->desktop.close_app_menu();
   return type_text(world, session, machine, actor, std::string(text));
@@ -112,7 +112,7 @@ Result<Json> type_key(EnvironmentWorld& world, std::string_view session, std::st
                       std::string_view actor, std::string_view rest) {
   const auto chars = characters(rest);
   if (!chars || chars->size() != 1 || is_control(chars->front()))
-    return fail("invalid", "a key types exactly one character");
+    return fail(ErrorCode::invalid, "a key types exactly one character");
   const UChar32 c = chars->front();
   std::string text(rest);
   if (is_letter(c)) {
@@ -143,7 +143,7 @@ Result<Json> keyboard_plane(EnvironmentWorld& world, std::string_view session,
     plane = KeyPlane::numbers;
   else if (name == "symbols")
     plane = KeyPlane::symbols;
-  if (!plane) return fail("invalid", "unknown keyboard plane");
+  if (!plane) return fail(ErrorCode::invalid, "unknown keyboard plane");
   MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   applications::KeyboardState& keyboard = ms->desktop.keyboard;
   keyboard.plane = *plane;
@@ -158,14 +158,14 @@ Result<Json> browser_tab(EnvironmentWorld& world, std::string_view session,
     const std::string_view verb = rest.substr(0, colon);
     if (verb == "close" || verb == "select") {
       const auto tab = parse_decimal(rest.substr(colon + 1), std::numeric_limits<uint64_t>::max());
-      if (!tab) return fail("invalid", "invalid tab");
+      if (!tab) return fail(ErrorCode::invalid, "invalid tab");
       return run_browser(world, session, machine, actor,
                          verb == "close" ? "close_tab" : "switch_tab", Json{{"tab", *tab}});
     }
   } else if (rest == "new") {
     return run_browser(world, session, machine, actor, "new_tab", Json::object());
   }
-  return fail("invalid", "unknown tab interaction");
+  return fail(ErrorCode::invalid, "unknown tab interaction");
 }
 
 // A window already showing the application: its `app_id`, or a built-in
@@ -189,7 +189,7 @@ Result<void> require_installed(EnvironmentWorld& world, std::string_view machine
                                std::string_view id) {
   const computer::Computer* computer = ZL_TRY(kernel::find_computer(world.kernel, machine));
   if (!computer->has_app(id))
-    return std::unexpected(SimError::with_reason("not_found", "application is not installed",
+    return std::unexpected(SimError::with_reason(ErrorCode::not_found, "application is not installed",
                                                  "application_not_installed"));
   return {};
 }
@@ -214,7 +214,7 @@ Result<Json> launch(EnvironmentWorld& world, std::string_view session, std::stri
                       Json{{"kind", std::string(rest)}});
   MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   if (auto focused = ms->desktop.focus_window(*found); !focused)
-    return fail("invalid", focused.error());
+    return fail(ErrorCode::invalid, focused.error());
   ZL_TRY(sync_focused_browser(world, session, machine));
   return Json{{"window", *found}};
 }
@@ -254,9 +254,9 @@ Result<Json> manage_window(EnvironmentWorld& world, std::string_view session,
     sync = true;
   } else {
     return std::unexpected(
-        SimError::with_reason("invalid", "unknown shell interaction", "unknown_shell_target"));
+        SimError::with_reason(ErrorCode::invalid, "unknown shell interaction", "unknown_shell_target"));
   }
-  if (!done) return fail("invalid", done.error());
+  if (!done) return fail(ErrorCode::invalid, done.error());
   if (sync) ZL_TRY(sync_focused_browser(world, session, machine));
   return Json(nullptr);
 }
@@ -269,7 +269,7 @@ Result<Json> activate_shell_target(environment::EnvironmentWorld& world, std::st
   const environment::ActorSession* found = ZL_TRY(environment::find_session(world, session));
   if (!has_family(*found, "application.v1"))
     return std::unexpected(SimError::with_reason(
-        "denied", "application interaction is not permitted", "application_family_required"));
+        ErrorCode::denied, "application interaction is not permitted", "application_family_required"));
   if (ShellOutcome outcome = shell_interaction(world, session, machine, actor, target))
     return std::move(*outcome);
 
@@ -295,7 +295,7 @@ Result<Json> activate_shell_target(environment::EnvironmentWorld& world, std::st
   if (auto tab = rest("shell:tab:")) return browser_tab(world, session, machine, actor, *tab);
   if (target == "shell:back" || target == "shell:reload" || target == "shell:forward") {
     const environment::ActorSession* again = ZL_TRY(environment::find_session(world, session));
-    if (!has_family(*again, "browser.v1")) return fail("denied", "browser action is not permitted");
+    if (!has_family(*again, "browser.v1")) return fail(ErrorCode::denied, "browser action is not permitted");
     return run_browser(world, session, machine, actor, std::string(target.substr(6)),
                        Json::object());
   }

@@ -21,7 +21,7 @@ Result<void> launch_application(environment::EnvironmentWorld& world, std::strin
   for (const std::string& request : requests) {
     if (!granted) {
       const SimError error = action_error(SimError::with_reason(
-          "denied", "application interaction is not permitted", "application_family_required"));
+          ErrorCode::denied, "application interaction is not permitted", "application_family_required"));
       result.stderr += "xdg-open: cannot open " + request + ": " + error.message + "\n";
       result.exit_code = 3;
       continue;

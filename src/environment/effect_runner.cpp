@@ -23,8 +23,8 @@ Result<void> validate(const applications::AppEffect& effect) {
   if (request == nullptr) return {};
   bool known = false;
   for (std::string_view method : k_methods) known = known || request->method == method;
-  if (!known) return fail("invalid", "unsupported application method " + request->method);
-  if (request->url.empty()) return fail("invalid", "application request needs a URL");
+  if (!known) return fail(ErrorCode::invalid, "unsupported application method " + request->method);
+  if (request->url.empty()) return fail(ErrorCode::invalid, "application request needs a URL");
   return {};
 }
 
@@ -36,7 +36,7 @@ void append_effects(EffectQueue& queue, applications::AppEffects list) {
   for (applications::AppEffect& effect : list) queue.push_back(std::move(effect));
 }
 
-SimError window_refusal(std::string text) { return SimError::make("invalid", std::move(text)); }
+SimError window_refusal(std::string text) { return SimError::make(ErrorCode::invalid, std::move(text)); }
 
 Result<void> window_answer(applications::TextResult<> answer) {
   if (!answer) return std::unexpected(window_refusal(std::move(answer.error())));
@@ -64,7 +64,7 @@ Result<void> run_app_effects(EnvironmentWorld& world, std::string_view session,
     applications::AppEffect effect = std::move(queue.front());
     queue.pop_front();
     if (carried_out >= k_app_effect_budget)
-      return fail("invalid", "application effect budget exceeded");
+      return fail(ErrorCode::invalid, "application effect budget exceeded");
     ZL_TRY(validate(effect));
     ++carried_out;
     ZL_TRY(std::visit([&](auto& kind) { return carry_out(run, std::move(kind)); }, effect));

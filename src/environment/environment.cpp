@@ -34,7 +34,7 @@ bool contains(const Range& r, std::string_view v) {
 }
 
 SimError unknown_session() {
-  return SimError::with_reason("denied", "unknown actor session", "unknown_session");
+  return SimError::with_reason(ErrorCode::denied, "unknown actor session", "unknown_session");
 }
 
 void append_versions(std::map<std::string, uint32_t>& out, std::string_view prefix,
@@ -106,15 +106,15 @@ Result<void> create_home_folders(EnvironmentWorld& world, std::string_view sessi
 
 Result<std::string> open_session(EnvironmentWorld& world, const EnvironmentConfig& config) {
   if (is_blank(config.actor) || config.machines.empty() || config.action_budget == 0)
-    return fail("invalid", "invalid actor configuration");
+    return fail(ErrorCode::invalid, "invalid actor configuration");
   for (const auto& m : config.machines)
-    if (!kernel::find_computer(world.kernel, m)) return fail("invalid", "unknown granted machine");
+    if (!kernel::find_computer(world.kernel, m)) return fail(ErrorCode::invalid, "unknown granted machine");
   for (const auto& a : config.actions)
     if (!contains(k_families, a) && !world.action_modules.contains(a))
-      return fail("invalid", "unknown action family");
+      return fail(ErrorCode::invalid, "unknown action family");
   for (const auto& o : config.observations)
     if (!contains(k_channels, o) && !world.observation_modules.contains(o))
-      return fail("invalid", "unknown observation channel");
+      return fail(ErrorCode::invalid, "unknown observation channel");
   ActorSession session;
   session.config = config;
   for (const auto& m : config.machines)

@@ -78,8 +78,8 @@ Result<void> listing_failed(EffectRun& run, uint64_t window, ListingFailure fail
     return {};
   }
   if (failure == ListingFailure::access_denied)
-    return fail("denied", "directory access denied");
-  return fail("not_found", "directory");
+    return fail(ErrorCode::denied, "directory access denied");
+  return fail(ErrorCode::not_found, "directory");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 constexpr uint8_t k_no_family = 255;
 
 std::unexpected<SimError> refused(std::string text) {
-  return std::unexpected(SimError::make("invalid", std::move(text)));
+  return std::unexpected(SimError::make(ErrorCode::invalid, std::move(text)));
 }
 
 uint8_t family_of(const EnvironmentWorld& world, std::string_view session,
@@ -74,7 +74,7 @@ Result<Json> key_action(EnvironmentWorld& world, std::string_view session, std::
     if (key == "Enter") {
       const ActorSession* found = ZL_TRY(find_session(world, session));
       if (std::ranges::find(found->config.actions, "browser.v1") == found->config.actions.end())
-        return fail("denied", "browser navigation is not permitted");
+        return fail(ErrorCode::denied, "browser navigation is not permitted");
     }
     ZL_TRY(press_in_window(world, session, actor, machine, key));
     if (key == "Enter") {
@@ -128,7 +128,7 @@ Result<Json> keyboard_action(EnvironmentWorld& world, std::string_view session,
   if (envelope.op == "type")
     return type_action(world, session, actor, envelope.machine, envelope.payload);
   return std::unexpected(
-      SimError::with_reason("invalid", "unsupported action operation", "unsupported_operation"));
+      SimError::with_reason(ErrorCode::invalid, "unsupported action operation", "unsupported_operation"));
 }
 
 }  // namespace zl::environment

@@ -57,15 +57,15 @@ Result<scene::Scene> page_only_scene(const EnvironmentWorld& world, const ActorS
 Result<scene::Scene> machine_scene(const EnvironmentWorld& world, std::string_view session,
                                          uint32_t width, uint32_t height) {
   if (width == 0 || height == 0 || uint64_t{width} * height > scene::k_max_viewport_pixels)
-    return std::unexpected(SimError::make("invalid", "invalid viewport"));
+    return std::unexpected(SimError::make(ErrorCode::invalid, "invalid viewport"));
   const ActorSession* found = ZL_TRY(find_session(world, session));
   const auto& observations = found->config.observations;
   if (!granted(observations, "pixels.v1") && !granted(observations, "semantic.v1"))
-    return std::unexpected(SimError::with_reason("denied", "visual observation is not permitted",
+    return std::unexpected(SimError::with_reason(ErrorCode::denied, "visual observation is not permitted",
                                                  "visual_observation_not_granted"));
   const auto machine = found->machines.find(found->focused_machine);
   if (machine == found->machines.end())
-    return std::unexpected(SimError::make("denied", "machine unavailable"));
+    return std::unexpected(SimError::make(ErrorCode::denied, "machine unavailable"));
   const MachineSession& ms = machine->second;
   const std::optional<uint8_t> family = desktop_theme(world, *found, found->focused_machine);
   if (!family) return page_only_scene(world, *found, ms, width, height);

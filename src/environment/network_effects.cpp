@@ -76,7 +76,7 @@ std::string download_file_name(std::string_view url) {
 Result<void> carry_out(EffectRun& run, applications::effect::ServiceRequest effect) {
   const ActorSession* session = ZL_TRY(find_session(run.world, run.session));
   if (!desktop_extensions::has_family(*session, "browser.v1"))
-    return fail("denied", "network application interaction is not permitted");
+    return fail(ErrorCode::denied, "network application interaction is not permitted");
   protocol::HttpRequest request{effect.method, effect.url,
                                 {{"content-type", "application/json"}}, std::move(effect.body)};
   auto answer = kernel::request_and_wait(run.world.kernel, run.machine, run.actor,
@@ -95,7 +95,7 @@ Result<void> carry_out(EffectRun& run, applications::effect::ServiceRequest effe
 
 Result<void> carry_out(EffectRun& run, applications::effect::DownloadUrl effect) {
   const ActorSession* session = ZL_TRY(find_session(run.world, run.session));
-  if (!desktop_extensions::has_family(*session, "browser.v1")) return fail("denied", "network access is not permitted");
+  if (!desktop_extensions::has_family(*session, "browser.v1")) return fail(ErrorCode::denied, "network access is not permitted");
   protocol::HttpResponse response = ZL_TRY(kernel::request_and_wait(
       run.world.kernel, run.machine, run.actor, protocol::HttpRequest{"GET", effect.url, {}, {}}));
   const std::string name = download_file_name(effect.url);

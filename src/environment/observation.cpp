@@ -31,11 +31,11 @@ Json browser_channel(const MachineSession& session) {
 Result<Json> instance_page(const EnvironmentWorld& world, const MachineSession& session,
                            const std::string& instance) {
   const auto found = session.registered.instances.find(instance);
-  if (found == session.registered.instances.end()) return fail("not_found", "app instance");
+  if (found == session.registered.instances.end()) return fail(ErrorCode::not_found, "app instance");
   const auto module = ZL_TRY(registry::application(world.registry, found->second.kind));
   if (module->version() != found->second.version)
-    return fail("invalid", "app module version mismatch");
-  return fail("unsupported", "application module pages are not available");
+    return fail(ErrorCode::invalid, "app module version mismatch");
+  return fail(ErrorCode::unsupported, "application module pages are not available");
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ Result<Observation> observe(const EnvironmentWorld& world, std::string_view sess
     if (module != world.observation_modules.end()) {
       if (!module->second.observe)
         return std::unexpected(desktop_extensions::action_error(
-            SimError::make("unsupported", "observation module has no observation")));
+            SimError::make(ErrorCode::unsupported, "observation module has no observation")));
       auto value = module->second.observe(world, *s);
       if (!value)
         return std::unexpected(desktop_extensions::action_error(std::move(value.error())));

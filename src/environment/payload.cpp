@@ -48,10 +48,17 @@ bool read_modifiers(const Json& payload, std::string_view name) {
 }
 
 std::string file_error_text(SimError error) {
-  const std::string& code = error.code;
-  if (code == "quota" || code == "no_space") return "there is not enough space";
-  if (code == "denied") return "you don't have permission";
-  if (code == "not_found") return "the file or its folder does not exist";
+  switch (error.code) {
+    case ErrorCode::quota:
+    case ErrorCode::no_space:
+      return "there is not enough space";
+    case ErrorCode::denied:
+      return "you don't have permission";
+    case ErrorCode::not_found:
+      return "the file or its folder does not exist";
+    default:
+      break;
+  }
   return "the file could not be accessed";
 }
 

@@ -55,7 +55,7 @@ constexpr int64_t k_gesture_threshold = 13;
 bool is_mobile(uint8_t family) { return family == 3 || family == 4; }
 
 std::unexpected<SimError> refused(std::string text) {
-  return std::unexpected(SimError::make("invalid", std::move(text)));
+  return std::unexpected(SimError::make(ErrorCode::invalid, std::move(text)));
 }
 
 Json cursor_result(std::string_view name) { return Json{{"cursor", std::string(name)}}; }
@@ -125,7 +125,7 @@ Result<std::optional<Json>> touch_release(EnvironmentWorld& world, std::string_v
       if (window) {
         if (!grants(world, session, "application.v1"))
           return std::unexpected(SimError::with_reason(
-              "denied", "application interaction is not permitted", "application_family_required"));
+              ErrorCode::denied, "application interaction is not permitted", "application_family_required"));
         MachineSession* ms = ZL_TRY(desktop_extensions::require_machine(world, session, machine));
         const applications::TextResult<> closed = ms->desktop.close_window(*window);
         if (!closed) return refused(closed.error());

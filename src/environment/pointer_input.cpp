@@ -30,14 +30,14 @@ const Json* member(const Json& payload, std::string_view key) {
 Result<uint8_t> pointer_modifiers(const Json& payload) {
   const Json* list = member(payload, "modifiers");
   if (list == nullptr || list->is_null()) return uint8_t{0};
-  if (!list->is_array()) return fail("invalid", "modifiers are a list of key names");
+  if (!list->is_array()) return fail(ErrorCode::invalid, "modifiers are a list of key names");
   std::vector<std::string> names;
   for (const Json& name : *list) {
-    if (!name.is_string()) return fail("invalid", "modifiers are key names");
+    if (!name.is_string()) return fail(ErrorCode::invalid, "modifiers are key names");
     names.push_back(name.get<std::string>());
   }
   const applications::TextResult<uint8_t> bits = applications::parse_modifiers(names);
-  if (!bits) return fail("invalid", bits.error());
+  if (!bits) return fail(ErrorCode::invalid, bits.error());
   return *bits;
 }
 
@@ -102,7 +102,7 @@ Result<Json> pointer_action(EnvironmentWorld& world, std::string_view session,
   constexpr std::string_view k_ops[] = {"down", "up", "move", "click", "double_click", "cancel"};
   if (std::ranges::find(k_ops, op) == std::end(k_ops))
     return std::unexpected(
-        SimError::with_reason("invalid", "unsupported action operation", "unsupported_operation"));
+        SimError::with_reason(ErrorCode::invalid, "unsupported action operation", "unsupported_operation"));
   PointerAction action =
       ZL_TRY(read_pointer_input(world, session, envelope.machine, op, envelope.payload));
   const std::optional<Json> ended =

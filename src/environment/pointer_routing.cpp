@@ -28,7 +28,7 @@ namespace {
 constexpr uint8_t k_no_family = 255;
 
 std::unexpected<SimError> refused(std::string text) {
-  return std::unexpected(SimError::make("invalid", std::move(text)));
+  return std::unexpected(SimError::make(ErrorCode::invalid, std::move(text)));
 }
 
 bool is_mobile(uint8_t family) { return family == 3 || family == 4; }
@@ -85,7 +85,7 @@ Result<void> check_file_opener(EnvironmentWorld& world, std::string_view session
   if (entry.ends_with('/')) return {};
   const computer::Computer* computer = ZL_TRY(kernel::find_computer(world.kernel, machine));
   if (!computer->has_app(applications::app_for_file(entry)))
-    return fail("not_found", "application is not installed");
+    return fail(ErrorCode::not_found, "application is not installed");
   return {};
 }
 
@@ -157,7 +157,7 @@ Result<Json> route_window(EnvironmentWorld& world, std::string_view session, std
   const std::string_view part = rest.substr(colon + 1);
   if (!grants(world, session, "application.v1"))
     return std::unexpected(SimError::with_reason(
-        "denied", "application interaction is not permitted", "application_family_required"));
+        ErrorCode::denied, "application interaction is not permitted", "application_family_required"));
 
   constexpr std::string_view content = "content:";
   const bool is_content = part.starts_with(content);

@@ -121,13 +121,13 @@ Result<void> carry_out(EffectRun& run, applications::effect::Screenshot effect) 
   const ActorSession* session = ZL_TRY(find_session(run.world, run.session));
   if (std::ranges::find(session->config.observations, "pixels.v1") ==
       session->config.observations.end())
-    return std::unexpected(SimError::with_reason("denied", "pixel capture is not permitted",
+    return std::unexpected(SimError::with_reason(ErrorCode::denied, "pixel capture is not permitted",
                                                  "pixels_not_granted"));
   const desktop_extensions::Viewport viewport =
       ZL_TRY(desktop_extensions::machine_viewport(run.world, run.session, run.machine));
   const scene::Scene scene =
       ZL_TRY(machine_scene(run.world, run.session, viewport.width, viewport.height));
-  if (!run.world.graphics) return fail("invalid", "this build has no rasterizer to capture with");
+  if (!run.world.graphics) return fail(ErrorCode::invalid, "this build has no rasterizer to capture with");
   auto png = run.world.graphics->render_png(scene);
   if (!png) return std::unexpected(window_refusal(std::move(png.error())));
 
@@ -161,7 +161,7 @@ Result<void> carry_out(EffectRun& run, applications::effect::LoadImage effect) {
 }
 
 Result<void> carry_out(EffectRun& run, applications::effect::SaveImage effect) {
-  if (!run.world.graphics) return fail("invalid", "this build cannot encode images");
+  if (!run.world.graphics) return fail(ErrorCode::invalid, "this build cannot encode images");
   auto png = run.world.graphics->encode_png(effect.width, effect.height, effect.pixels);
   if (!png) return std::unexpected(window_refusal(std::move(png.error())));
   ZL_TRY(kernel::write_file(run.world.kernel, run.machine, run.actor, effect.path, *png));
@@ -201,7 +201,7 @@ Result<void> carry_out(EffectRun& run, applications::effect::CopyText effect) {
 
 Result<void> carry_out(EffectRun& run, applications::effect::CopyPicture effect) {
   if (uint64_t{effect.width} * effect.height > k_max_clipboard_pixels)
-    return fail("invalid", "that is too large to copy");
+    return fail(ErrorCode::invalid, "that is too large to copy");
   if (auto refused = picture_refusal(effect.width, effect.height, effect.pixels.size()))
     return std::unexpected(window_refusal(std::move(*refused)));
   MachineSession* ms = ZL_TRY(run.machine_session());

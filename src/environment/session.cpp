@@ -28,7 +28,7 @@ Result<void> verify_journal(const Journal& journal) {
   for (const Entry& entry : journal.entries) {
     if (entry.index != expected_index || entry.previous_hash != expected_previous ||
         entry.hash != entry_hash(entry.index, entry.previous_hash, entry.value))
-      return fail("invalid", "invalid action journal");
+      return fail(ErrorCode::invalid, "invalid action journal");
     expected_previous = entry.hash;
     ++expected_index;
   }

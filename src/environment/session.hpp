@@ -28,7 +28,7 @@ struct EnvironmentConfig {
   uint32_t action_budget = 1024;          // most actions one step may carry
   bool operator==(const EnvironmentConfig&) const = default;
 };
-ZL_JSON_RECORD(EnvironmentConfig, "EnvironmentConfig",
+ZL_JSON_RECORD_INLINE(EnvironmentConfig, "EnvironmentConfig",
                field<&EnvironmentConfig::actor>("actor", required),
                field<&EnvironmentConfig::machines>("machines", required),
                field<&EnvironmentConfig::actions>("actions", required),
@@ -42,7 +42,7 @@ struct ActionEnvelope {
   Json payload;  // null when absent
   bool operator==(const ActionEnvelope&) const = default;
 };
-ZL_JSON_RECORD(ActionEnvelope, "ActionEnvelope", field<&ActionEnvelope::family>("family", required),
+ZL_JSON_RECORD_INLINE(ActionEnvelope, "ActionEnvelope", field<&ActionEnvelope::family>("family", required),
                field<&ActionEnvelope::op>("op", required),
                field<&ActionEnvelope::machine>("machine", required),
                field<&ActionEnvelope::payload>("payload"))
@@ -55,7 +55,7 @@ struct Rect {
   uint32_t height = 0;
   bool operator==(const Rect&) const = default;
 };
-ZL_JSON_RECORD(Rect, "Rect", field<&Rect::x>("x", required), field<&Rect::y>("y", required),
+ZL_JSON_RECORD_INLINE(Rect, "Rect", field<&Rect::x>("x", required), field<&Rect::y>("y", required),
                field<&Rect::width>("width", required), field<&Rect::height>("height", required))
 
 // A touch drag that is scrolling a window's content.
@@ -72,7 +72,7 @@ struct TouchScroll {
   std::optional<std::pair<int32_t, uint64_t>> prev;
   bool operator==(const TouchScroll&) const = default;
 };
-ZL_JSON_RECORD(TouchScroll, "TouchScroll", field<&TouchScroll::window>("window", required),
+ZL_JSON_RECORD_INLINE(TouchScroll, "TouchScroll", field<&TouchScroll::window>("window", required),
                field<&TouchScroll::pane>("pane"), field<&TouchScroll::at>("at", required),
                field<&TouchScroll::origin>("origin", required),
                field<&TouchScroll::anchor>("anchor", required),
@@ -105,7 +105,7 @@ struct MachineSession {
   bool scrolled = false;
   bool operator==(const MachineSession&) const = default;
 };
-ZL_JSON_RECORD(MachineSession, "MachineSession",
+ZL_JSON_RECORD_INLINE(MachineSession, "MachineSession",
                field<&MachineSession::browser>("browser", required),
                field<&MachineSession::browser_windows>("browser_windows"),
                field<&MachineSession::active_browser_window>("active_browser_window"),
@@ -130,7 +130,7 @@ struct ActorSession {
   std::string focused_machine;
   bool operator==(const ActorSession&) const = default;
 };
-ZL_JSON_RECORD(ActorSession, "ActorSession", field<&ActorSession::config>("config", required),
+ZL_JSON_RECORD_INLINE(ActorSession, "ActorSession", field<&ActorSession::config>("config", required),
                field<&ActorSession::machines>("machines", required),
                field<&ActorSession::focused_machine>("focused_machine", required))
 
@@ -140,7 +140,7 @@ struct RecordedStep {
   std::string state_hash;  // empty unless steps are verified
   bool operator==(const RecordedStep&) const = default;
 };
-ZL_JSON_RECORD(RecordedStep, "RecordedStep", field<&RecordedStep::session>("session", required),
+ZL_JSON_RECORD_INLINE(RecordedStep, "RecordedStep", field<&RecordedStep::session>("session", required),
                field<&RecordedStep::actions>("actions", required),
                field<&RecordedStep::state_hash>("state_hash", required))
 
@@ -152,7 +152,7 @@ struct Entry {
   RecordedStep value;
   bool operator==(const Entry&) const = default;
 };
-ZL_JSON_RECORD(Entry, "Entry", field<&Entry::index>("index", required),
+ZL_JSON_RECORD_INLINE(Entry, "Entry", field<&Entry::index>("index", required),
                field<&Entry::previous_hash>("previous_hash", required),
                field<&Entry::hash>("hash", required), field<&Entry::value>("value", required))
 
@@ -161,7 +161,7 @@ struct Journal {
   std::vector<Entry> entries;
   bool operator==(const Journal&) const = default;
 };
-ZL_JSON_RECORD(Journal, "Journal", field<&Journal::entries>("entries", required))
+ZL_JSON_RECORD_INLINE(Journal, "Journal", field<&Journal::entries>("entries", required))
 
 // The chain hash of an entry: SHA-256 of [index, previous_hash, value].
 std::string entry_hash(uint64_t index, const std::string& previous_hash, const RecordedStep& value);

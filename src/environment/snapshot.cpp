@@ -99,16 +99,16 @@ Result<void> check_desktop(const applications::DesktopState& desktop) {
   std::set<uint64_t> stacked;
   for (const uint64_t id : desktop.stacking)
     if (!desktop.windows.contains(id) || !stacked.insert(id).second)
-      return fail("invalid", "invalid window stacking");
+      return fail(ErrorCode::invalid, "invalid window stacking");
   if (desktop.focused) {
     const auto focused = desktop.windows.find(*desktop.focused);
     if (focused == desktop.windows.end() || focused->second.minimized)
-      return fail("invalid", "invalid window focus");
+      return fail(ErrorCode::invalid, "invalid window focus");
   }
   for (const auto& [id, window] : desktop.windows)
     if ((window.frame && !rect_valid(*window.frame)) ||
         (window.restored_frame && !rect_valid(*window.restored_frame)))
-      return fail("invalid", "invalid window geometry");
+      return fail(ErrorCode::invalid, "invalid window geometry");
   if (const auto& capture = desktop.pointer_capture) {
     // Application drags capture the pointer as "app:<surface>"; a snapshot
     // taken in the middle of one must restore as well.
@@ -116,7 +116,7 @@ Result<void> check_desktop(const applications::DesktopState& desktop) {
                        std::ranges::find(k_capture_operations, capture->operation) !=
                            std::end(k_capture_operations);
     if (!desktop.windows.contains(capture->window) || !known)
-      return fail("invalid", "invalid pointer capture");
+      return fail(ErrorCode::invalid, "invalid pointer capture");
   }
   return {};
 }
@@ -125,21 +125,21 @@ Result<void> check_machine(const EnvironmentWorld& world,
                            const protocol::WorldDefinition& definition, const ActorSession& session,
                            const std::string& machine, const MachineSession& state) {
   if (!granted(session, machine) || !has_computer(definition, machine))
-    return fail("invalid", "invalid machine grant");
-  if (!tabs_valid(state.browser)) return fail("invalid", "invalid browser checkpoint");
+    return fail(ErrorCode::invalid, "invalid machine grant");
+  if (!tabs_valid(state.browser)) return fail(ErrorCode::invalid, "invalid browser checkpoint");
   ZL_TRY(browser::validate_checkpoint(state.browser));
   for (const auto& [id, parked] : state.browser_windows) {
     const auto window = state.desktop.windows.find(id);
     if (window == state.desktop.windows.end() ||
         !std::holds_alternative<applications::Browser>(window->second.state) || !tabs_valid(parked))
-      return fail("invalid", "invalid background browser checkpoint");
+      return fail(ErrorCode::invalid, "invalid background browser checkpoint");
     ZL_TRY(browser::validate_checkpoint(parked));
   }
   ZL_TRY(check_desktop(state.desktop));
   for (const auto& [name, instance] : state.registered.instances) {
     const auto module = ZL_TRY(registry::application(world.registry, instance.kind));
     if (module->version() != instance.version)
-      return fail("invalid", "application version mismatch");
+      return fail(ErrorCode::invalid, "application version mismatch");
   }
   return {};
 }
@@ -156,7 +156,7 @@ Result<void> check_sessions(const EnvironmentWorld& world, const Snapshot& s) {
                                        session.config.machines.end());
     if (session.machines.empty() || !session.machines.contains(session.focused_machine) ||
         grants.size() != session.machines.size())
-      return fail("invalid", "invalid actor snapshot");
+      return fail(ErrorCode::invalid, "invalid actor snapshot");
     for (const auto& [machine, state] : session.machines)
       ZL_TRY(check_machine(world, definition, session, machine, state));
   }
@@ -179,11 +179,11 @@ Snapshot snapshot(const EnvironmentWorld& world) {
 }
 
 Result<void> restore(EnvironmentWorld& world, const Snapshot& s) {
-  if (s.version != k_snapshot_version) return fail("invalid", "unsupported environment snapshot");
+  if (s.version != k_snapshot_version) return fail(ErrorCode::invalid, "unsupported environment snapshot");
   if (s.interface_modules != interface_module_versions(world))
-    return fail("invalid", "interface module versions differ");
+    return fail(ErrorCode::invalid, "interface module versions differ");
   if (s.app_modules != registry::module_versions(world.registry))
-    return fail("invalid", "application module versions differ");
+    return fail(ErrorCode::invalid, "application module versions differ");
   ZL_TRY(check_sessions(world, s));
   // The kernel checks its checkpoint before it changes anything; what
   // follows cannot fail, so the world takes all of the snapshot or none.
@@ -207,7 +207,7 @@ Result<EnvironmentWorld> fork(const EnvironmentWorld& world, const Snapshot& s) 
 
 Result<std::string> export_snapshot(const EnvironmentWorld& world) {
   if (!world.kernel.external_pending.empty())
-    return fail("external_effect_pending",
+    return fail(ErrorCode::external_effect_pending,
                 "complete live host effects before portable snapshot or fork");
   return write_snapshot(snapshot(world));
 }

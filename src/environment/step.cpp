@@ -36,7 +36,7 @@ const MachineSession* machine_session(const EnvironmentWorld& world, std::string
 }
 
 SimError not_granted(const EnvironmentConfig& config, const ActionEnvelope& action) {
-  return SimError::with_reason("denied", "action is not permitted",
+  return SimError::with_reason(ErrorCode::denied, "action is not permitted",
                                listed(config.machines, action.machine) ? "action_family_not_granted"
                                                                        : "machine_not_granted");
 }
@@ -151,7 +151,7 @@ void refresh_pages(EnvironmentWorld& world, std::string_view session, const std:
 void write_error(json::Writer& w, const SimError& e) {
   w.begin_object();
   w.key("code");
-  w.string(e.code);
+  w.string(e.code_text());
   w.key("message");
   w.string(e.message);
   if (e.reason) {
@@ -194,7 +194,7 @@ Result<StepResult> step(EnvironmentWorld& world, std::string_view session,
   const EnvironmentConfig config = ZL_TRY(find_session(world, session))->config;
   if (actions.size() > config.action_budget)
     return std::unexpected(
-        SimError::with_reason("denied", "action batch exceeds budget", "action_budget_exceeded"));
+        SimError::with_reason(ErrorCode::denied, "action batch exceeds budget", "action_budget_exceeded"));
 
   StepResult result;
   result.outcomes.reserve(actions.size());

@@ -262,7 +262,7 @@ Result<bool> touch_scroll_release(environment::EnvironmentWorld& world, std::str
     ms = ZL_TRY(require_machine(world, session, machine));
     applications::TextResult<applications::AppEffects> effects =
         applications::press_key(ms->desktop, *refresh);
-    if (!effects) return fail("invalid", effects.error());
+    if (!effects) return fail(ErrorCode::invalid, effects.error());
     ZL_TRY(environment::run_app_effects(world, session, machine, actor, std::move(*effects)));
   }
   return changed;
@@ -283,7 +283,7 @@ Result<bool> set_pane_offset(environment::EnvironmentWorld& world, std::string_v
                              int32_t offset) {
   environment::MachineSession* ms = ZL_TRY(require_machine(world, session, machine));
   const auto found = ms->desktop.windows.find(window);
-  if (found == ms->desktop.windows.end()) return fail("invalid", "window not found");
+  if (found == ms->desktop.windows.end()) return fail(ErrorCode::invalid, "window not found");
   bool changed = false;
   const bool browser_pane = pane == "page" || pane.starts_with("row:");
   if (browser_pane && std::holds_alternative<applications::Browser>(found->second.state)) {

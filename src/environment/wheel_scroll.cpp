@@ -99,12 +99,12 @@ Result<bool> scroll_at_point(EnvironmentWorld& world, std::string_view session,
   const ActorSession* found = ZL_TRY(find_session(world, session));
   if (std::ranges::find(found->config.actions, "application.v1") == found->config.actions.end())
     return std::unexpected(SimError::with_reason(
-        "denied", "application interaction is not permitted", "application_family_required"));
+        ErrorCode::denied, "application interaction is not permitted", "application_family_required"));
   MachineSession* ms = ZL_TRY(desktop_extensions::require_machine(world, session, machine));
   const applications::TextResult<bool> taken =
       applications::scroll_window(ms->desktop, target->window, target->content,
                                   wrapping_sub(x, box.x), wrapping_sub(y, box.y), delta);
-  if (!taken) return fail("invalid", taken.error());
+  if (!taken) return fail(ErrorCode::invalid, taken.error());
   if (*taken) return mark_scrolled(world, session, machine);
 
   if (delta.delta_x == 0 && delta.delta_y == 0) return false;

@@ -98,7 +98,7 @@ Result<void> reconcile_window_processes(EnvironmentWorld& world, std::string_vie
       MachineSession* writable =
           ZL_TRY(desktop_extensions::require_machine(world, session, machine));
       if (auto closed = writable->desktop.close_window(window); !closed)
-        return fail("invalid", closed.error());
+        return fail(ErrorCode::invalid, closed.error());
       writable->window_processes.erase(window);
       writable->browser_windows.erase(window);
     }

@@ -7,7 +7,7 @@
 namespace zl::kernel {
 namespace {
 
-SimError invalid(std::string message) { return SimError::make("invalid", std::move(message)); }
+SimError invalid(std::string message) { return SimError::make(ErrorCode::invalid, std::move(message)); }
 
 // Scheduled work must name a service that the state actually runs, and no
 // continuation may lie before the clock.
@@ -51,36 +51,36 @@ Snapshot checkpoint(const Kernel& kernel) {
 
 Result<void> check_checkpoint(const Kernel& kernel, const Snapshot& snapshot) {
   if (snapshot.external_pending)
-    return fail("external_effect_pending", "checkpoint contains live host effects");
+    return fail(ErrorCode::external_effect_pending, "checkpoint contains live host effects");
   if (snapshot.version != k_checkpoint_version || snapshot.engine != k_engine)
-    return fail("invalid", "incompatible kernel checkpoint version");
+    return fail(ErrorCode::invalid, "incompatible kernel checkpoint version");
 
   const protocol::WorldDefinition& definition = *snapshot.definition;
   ZL_TRY(protocol::validate_definition(definition));
   if (!same_world(kernel, snapshot))
-    return fail("invalid", "checkpoint belongs to a different world definition");
+    return fail(ErrorCode::invalid, "checkpoint belongs to a different world definition");
   if (snapshot.modules != kernel.modules)
-    return fail("invalid", "checkpoint service module versions differ");
+    return fail(ErrorCode::invalid, "checkpoint service module versions differ");
 
   const State& state = *snapshot.state;
   const uint64_t tick = state.clock.tick;
   if (auto valid = state.scheduler.validate(tick); !valid)
-    return fail("determinism", std::move(valid.error()));
+    return fail(ErrorCode::determinism, std::move(valid.error()));
   for (const auto& [id, machine] : state.computers) {
     const std::optional<uint64_t> wake = machine->processes.next_wake();
-    if (wake && *wake < tick) return fail("invalid", "checkpoint process deadline is in the past");
+    if (wake && *wake < tick) return fail(ErrorCode::invalid, "checkpoint process deadline is in the past");
   }
   ZL_TRY(check_queue(state));
   if (state.computers.size() != definition.computers.size() ||
       state.services.size() != definition.services.size())
-    return fail("invalid", "checkpoint instance set differs");
+    return fail(ErrorCode::invalid, "checkpoint instance set differs");
   for (const auto& [id, machine] : state.computers) ZL_TRY(machine->validate());
   for (const protocol::ComputerDefinition& c : definition.computers)
-    if (!state.computers.contains(c.id)) return fail("invalid", "checkpoint missing computer");
+    if (!state.computers.contains(c.id)) return fail(ErrorCode::invalid, "checkpoint missing computer");
   for (const protocol::ServiceDefinition& s : definition.services) {
     auto it = state.services.find(s.id);
     if (it == state.services.end() || it->second.kind != s.kind)
-      return fail("invalid", "checkpoint missing service or wrong kind");
+      return fail(ErrorCode::invalid, "checkpoint missing service or wrong kind");
   }
   return {};
 }

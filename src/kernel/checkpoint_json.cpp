@@ -250,8 +250,9 @@ bool Codec<protocol::HttpExchange>::read(Reader& r, protocol::HttpExchange& out)
   } else if (tag == "Err") {
     kernel::ErrorForm error;
     if (!read_record(r, error)) return false;
-    out = std::unexpected(
-        SimError{std::move(error.code), std::move(error.message), std::move(error.reason)});
+    const std::optional<ErrorCode> code = error_code_from_string(error.code);
+    if (!code) return r.fail("unknown error code `" + error.code + "`");
+    out = std::unexpected(SimError{*code, std::move(error.message), std::move(error.reason)});
   } else {
     return r.fail(unknown_variant_message(tag, {"Ok", "Err"}));
   }
@@ -265,7 +266,7 @@ void Codec<protocol::HttpExchange>::write(Writer& w, const protocol::HttpExchang
     Codec<protocol::HttpResponse>::write(w, *v);
   } else {
     w.key("Err");
-    write_record(w, kernel::ErrorForm{v.error().code, v.error().message, v.error().reason});
+    write_record(w, kernel::ErrorForm{std::string(v.error().code_text()), v.error().message, v.error().reason});
   }
   w.end_object();
 }

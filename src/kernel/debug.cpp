@@ -55,7 +55,7 @@ Result<debugger::DebugAnswer> debug_request(Kernel& kernel, std::string_view mac
   computer::Computer* m = ZL_TRY(find_computer_mut(kernel, machine));
   const std::vector<const debugger::DebugAdapter*> adapters = debugger::installed_adapters();
   auto answer = debugger::handle_request(*m, adapters, now, request);
-  if (!answer) return fail("invalid", answer.error());
+  if (!answer) return fail(ErrorCode::invalid, answer.error());
   return std::move(*answer);
 }
 

@@ -14,11 +14,11 @@ namespace {
 // A service's answer is taken whole or not at all: too many effects, or a
 // timer that would land beyond the end of time, refuses all of it.
 Result<void> check_effects(const std::vector<protocol::ServiceEffect>& effects, uint64_t now) {
-  if (effects.size() > k_max_service_effects) return fail("budget", "too many service effects");
+  if (effects.size() > k_max_service_effects) return fail(ErrorCode::budget, "too many service effects");
   for (const protocol::ServiceEffect& effect : effects) {
     const auto* timer = std::get_if<protocol::effect::Timer>(&effect);
     if (timer != nullptr && timer->delay > std::numeric_limits<uint64_t>::max() - now) {
-      return fail("invalid", "timer overflow");
+      return fail(ErrorCode::invalid, "timer overflow");
     }
   }
   return {};
@@ -27,7 +27,7 @@ Result<void> check_effects(const std::vector<protocol::ServiceEffect>& effects, 
 Result<void> schedule(Kernel& kernel, uint64_t due, uint16_t phase, Task task) {
   State& state = kernel.state.mut();
   auto queued = state.scheduler.schedule(state.clock.tick, due, phase, std::move(task));
-  if (!queued) return fail("determinism", queued.error());
+  if (!queued) return fail(ErrorCode::determinism, queued.error());
   return {};
 }
 
@@ -55,7 +55,7 @@ protocol::HttpExchange serve(Kernel& kernel, const PendingHttp& pending,
 
   const auto instance = kernel.state->services.find(resolved.service_id);
   if (instance == kernel.state->services.end()) {
-    return std::unexpected(SimError::make("not_found", "destination service instance"));
+    return std::unexpected(SimError::make(ErrorCode::not_found, "destination service instance"));
   }
   auto impl = registry::service(kernel.registry, instance->second.kind);
   if (!impl) return std::unexpected(std::move(impl).error());
@@ -95,7 +95,7 @@ Result<void> deliver_http(Kernel& kernel, const PendingHttp& pending) {
       }
     } else {
       network::record_trace(net, state.clock.tick, pending.machine, pending.request.url,
-                            "http_error", result.error().code + ": " + result.error().message);
+                            "http_error", result.error().display());
     }
   }
   journal_network_events(kernel, traces_before, pending.actor);
@@ -124,7 +124,7 @@ Result<void> run_callback(Kernel& kernel, const std::string& service, const std:
                           const std::string& source, const std::string& token,
                           const protocol::ServiceEffectResult& result) {
   const auto instance = kernel.state->services.find(service);
-  if (instance == kernel.state->services.end()) return fail("not_found", "callback service");
+  if (instance == kernel.state->services.end()) return fail(ErrorCode::not_found, "callback service");
   const auto impl = ZL_TRY(registry::service(kernel.registry, instance->second.kind));
 
   const uint64_t now = kernel.state->clock.tick;
@@ -154,7 +154,7 @@ Result<void> apply_service_effects(Kernel& kernel, std::string_view service_id,
       break;
     }
   }
-  if (source == nullptr) return fail("not_found", "effect source service");
+  if (source == nullptr) return fail(ErrorCode::not_found, "effect source service");
   const std::string node = source->node;
   const std::string service(service_id);
   const std::string who(actor);

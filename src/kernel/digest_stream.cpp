@@ -31,7 +31,7 @@ void number_map(JsonStream& out, const std::map<std::string, uint64_t>& map) {
 void error(JsonStream& out, const SimError& e) {
   out.begin_object();
   out.key("code");
-  out.string(e.code);
+  out.string(e.code_text());
   out.key("message");
   out.string(e.message);
   if (e.reason) {

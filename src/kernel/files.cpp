@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view k_trash_suffix = "/.local/share/Trash/files";
 
 std::unexpected<SimError> fs_failure(const computer::VfsError& error) {
-  return fail("computer", error.display());
+  return fail(ErrorCode::computer, error.display());
 }
 
 template <class T>
@@ -66,7 +66,7 @@ Result<void> create_file(Kernel& kernel, std::string_view machine, std::string_v
                          std::string_view path) {
   const Target t = ZL_TRY(take(kernel, machine));
   const std::string full = t.resolve(path);
-  if (t.machine->vfs.exists(full)) return fail("computer", "already exists: " + std::string(path));
+  if (t.machine->vfs.exists(full)) return fail(ErrorCode::computer, "already exists: " + std::string(path));
   ZL_TRY(fs_check(t.machine->vfs.write_file(full, {}, t.machine->user, t.now)));
   journal(kernel, "filesystem.write", machine, actor,
           Json{{"bytes", Json::array()}, {"path", std::string(path)}});
@@ -96,7 +96,7 @@ Result<void> move_path(Kernel& kernel, std::string_view machine, std::string_vie
   const Target t = ZL_TRY(take(kernel, machine));
   const std::string destination = t.resolve(to);
   if (t.machine->vfs.exists(destination)) {
-    return fail("computer", "already exists: " + std::string(to));
+    return fail(ErrorCode::computer, "already exists: " + std::string(to));
   }
   ZL_TRY(fs_check(t.machine->vfs.rename(t.resolve(from), destination, t.machine->user)));
   journal(kernel, "filesystem.move", machine, actor,
@@ -111,7 +111,7 @@ Result<std::string> trash_path(Kernel& kernel, std::string_view machine, std::st
   const std::string folder = t.resolve(trash_folder);
   const std::string victim_dir = without_trailing_slashes(victim);
   if (folder == victim || folder.starts_with(victim_dir + "/")) {
-    return fail("invalid", "cannot move the trash into itself");
+    return fail(ErrorCode::invalid, "cannot move the trash into itself");
   }
   std::string home = without_trailing_slashes(folder);
   if (home.size() > 24 && home.ends_with(k_trash_suffix)) {
@@ -120,7 +120,7 @@ Result<std::string> trash_path(Kernel& kernel, std::string_view machine, std::st
     home = home_dir(*t.machine);
   }
   auto name = trash::move_to_trash(t.machine->vfs, t.machine->user, home, victim, t.now);
-  if (!name) return fail("computer", name.error());
+  if (!name) return fail(ErrorCode::computer, name.error());
   std::string entry = trash::files_dir(home) + "/" + *name;
   journal(kernel, "filesystem.trash", machine, actor,
           Json{{"path", std::string(path)}, {"trash", entry}});
@@ -145,18 +145,18 @@ Result<std::string> restore_from_trash(Kernel& kernel, std::string_view machine,
 
   const std::vector<trash::TrashItem> found = trash::find_items(t.machine->vfs, home, name);
   const std::string quoted = "'" + std::string(item) + "'";
-  if (found.empty()) return fail("not_found", "nothing in the trash matches " + quoted);
+  if (found.empty()) return fail(ErrorCode::not_found, "nothing in the trash matches " + quoted);
   if (found.size() > 1) {
     std::string paths;
     for (const trash::TrashItem& f : found) {
       if (!paths.empty()) paths += ", ";
       paths += f.original;
     }
-    return fail("invalid", "more than one trashed item matches " + quoted + ": " + paths);
+    return fail(ErrorCode::invalid, "more than one trashed item matches " + quoted + ": " + paths);
   }
   auto restored =
       trash::restore_item(t.machine->vfs, t.machine->user, home, found.front(), false, t.now);
-  if (!restored) return fail("computer", restored.error());
+  if (!restored) return fail(ErrorCode::computer, restored.error());
   journal(kernel, "filesystem.restore", machine, actor,
           Json{{"from", found.front().path}, {"path", *restored}});
   return std::move(*restored);

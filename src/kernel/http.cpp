@@ -43,7 +43,7 @@ Result<std::string> submit_request(Kernel& kernel, std::string_view machine, std
   for (const protocol::ComputerDefinition& c : kernel.definition->computers) {
     known = known || c.id == machine;
   }
-  if (!known) return fail("not_found", "computer " + std::string(machine));
+  if (!known) return fail(ErrorCode::not_found, "computer " + std::string(machine));
   return submit_http(kernel, machine, actor, std::move(request), std::nullopt);
 }
 
@@ -69,7 +69,7 @@ Result<std::string> submit_http(Kernel& kernel, std::string_view machine, std::s
 
   State& state = kernel.state.mut();
   auto id = state.determinism.next_id("http");
-  if (!id) return fail("determinism", id.error());
+  if (!id) return fail(ErrorCode::determinism, id.error());
 
   const uint64_t due = resolved->ready_at;
   Json request_value = to_value(request);
@@ -81,7 +81,7 @@ Result<std::string> submit_http(Kernel& kernel, std::string_view machine, std::s
                       std::move(reply)};
   auto queued =
       state.scheduler.schedule(state.clock.tick, due, k_phase_http, task::Http{std::move(pending)});
-  if (!queued) return fail("determinism", queued.error());
+  if (!queued) return fail(ErrorCode::determinism, queued.error());
 
   Json data = Json::object();
   data["id"] = *id;
@@ -108,7 +108,7 @@ Result<std::optional<protocol::HttpResponse>> take_response(Kernel& kernel, std:
       if (pending != nullptr && pending->id == key) return std::optional<protocol::HttpResponse>();
     }
   }
-  return fail("not_found", "request " + key);
+  return fail(ErrorCode::not_found, "request " + key);
 }
 
 void journal_network_events(Kernel& kernel, size_t count, std::optional<std::string> actor) {

@@ -8,7 +8,7 @@ std::string_view node_name(const protocol::ComputerDefinition& computer) {
 
 namespace {
 SimError unknown_computer(std::string_view id) {
-  return SimError::make("not_found", "computer " + std::string(id));
+  return SimError::make(ErrorCode::not_found, "computer " + std::string(id));
 }
 }  // namespace
 

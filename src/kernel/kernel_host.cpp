@@ -9,9 +9,9 @@ namespace zl::kernel {
 
 namespace {
 
-shell::HostError host_error(const SimError& error) { return {error.code, error.message}; }
+shell::HostError host_error(const SimError& error) { return {std::string(error.code_text()), error.message}; }
 
-std::string error_text(const SimError& error) { return error.code + ": " + error.message; }
+std::string error_text(const SimError& error) { return error.display(); }
 
 }  // namespace
 

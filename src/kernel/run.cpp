@@ -14,7 +14,7 @@ namespace zl::kernel {
 namespace {
 
 SimError clock_backwards() {
-  return SimError::make("determinism", "cannot move logical clock backwards");
+  return SimError::make(ErrorCode::determinism, "cannot move logical clock backwards");
 }
 
 // The earliest moment at which something is due: the first bucket, or a
@@ -66,11 +66,11 @@ Result<void> run_task(Kernel& kernel, Scheduled entry) {
 Result<void> run_next_event(Kernel& kernel, uint64_t duration) {
   const uint64_t start = kernel.state->clock.tick;
   if (duration > std::numeric_limits<uint64_t>::max() - start) {
-    return fail("determinism", "logical clock overflow");
+    return fail(ErrorCode::determinism, "logical clock overflow");
   }
   const uint64_t deadline = start + duration;
   if (kernel.state->scheduler.count_due(deadline) > k_scheduler_budget) {
-    return fail("budget", "scheduler event budget exhausted");
+    return fail(ErrorCode::budget, "scheduler event budget exhausted");
   }
 
   uint64_t moments = 0;
@@ -84,7 +84,7 @@ Result<void> run_next_event(Kernel& kernel, uint64_t duration) {
       return {};
     }
     if (moments == k_scheduler_budget) {
-      return fail("budget", "scheduler event budget exhausted; continuations remain");
+      return fail(ErrorCode::budget, "scheduler event budget exhausted; continuations remain");
     }
     {
       State& state = kernel.state.mut();
@@ -114,7 +114,7 @@ Result<protocol::HttpResponse> request_and_wait(Kernel& kernel, std::string_view
     std::optional<protocol::HttpResponse> answer = ZL_TRY(take_response(kernel, id));
     if (answer) return std::move(*answer);
     const std::optional<uint64_t> first = kernel.state->scheduler.first_due();
-    if (!first) return fail("invalid", "missing HTTP continuation");
+    if (!first) return fail(ErrorCode::invalid, "missing HTTP continuation");
     const uint64_t now = kernel.state->clock.tick;
     // A bucket before the clock cannot be queued; should one be there, a run
     // of no duration reports it instead of wrapping around.

@@ -55,10 +55,10 @@ Result<TerminalRun> run_terminal_in(Kernel& kernel, std::string_view machine,
   const computer::Computer* found = ZL_TRY(find_computer(kernel, machine));
   const std::string folder = computer::normalize_path(found->cwd, directory);
   if (auto ok = found->vfs.check_access(folder, found->user, true, false, true); !ok) {
-    return fail("computer", ok.error().display());
+    return fail(ErrorCode::computer, ok.error().display());
   }
   const auto meta = found->vfs.metadata(folder, true);
-  if (!meta || !meta->is_dir) return fail("not_found", "directory");
+  if (!meta || !meta->is_dir) return fail(ErrorCode::not_found, "directory");
 
   computer::Computer* target = ZL_TRY(find_computer_mut(kernel, machine));
   std::string previous = std::exchange(target->cwd, folder);

@@ -14,7 +14,7 @@ namespace {
 // Queued tasks or live host effects would act on the old topology.
 Result<void> require_idle(const Kernel& kernel) {
   if (pending_work(kernel) != 0)
-    return fail("invalid", "drain pending work before editing topology");
+    return fail(ErrorCode::invalid, "drain pending work before editing topology");
   return {};
 }
 
@@ -34,11 +34,11 @@ Result<void> add_computer(Kernel& kernel, protocol::ComputerDefinition computer,
                           protocol::NetworkNode node, std::vector<protocol::NetworkLink> links) {
   ZL_TRY(require_idle(kernel));
   if (node_name(computer) != node.id || computer.address != node.address)
-    return fail("invalid", "computer and network identity differ");
+    return fail(ErrorCode::invalid, "computer and network identity differ");
   const auto& nodes = kernel.state->network->config.nodes;
   if (std::any_of(nodes.begin(), nodes.end(),
                   [&](const network::Node& n) { return n.id == node.id; }))
-    return fail("invalid", "network node already exists");
+    return fail(ErrorCode::invalid, "network node already exists");
 
   Json data = Json::object();
   data["computer"] = protocol::computer_to_value(computer);
@@ -69,12 +69,12 @@ Result<void> remove_computer(Kernel& kernel, std::string_view id) {
   const protocol::WorldDefinition& current = *kernel.definition;
   auto found = std::find_if(current.computers.begin(), current.computers.end(),
                             [&](const protocol::ComputerDefinition& c) { return c.id == id; });
-  if (found == current.computers.end()) return fail("not_found", "computer");
+  if (found == current.computers.end()) return fail(ErrorCode::not_found, "computer");
   const std::string node(node_name(*found));
   const std::string address = found->address;
   if (std::any_of(current.services.begin(), current.services.end(),
                   [&](const protocol::ServiceDefinition& s) { return s.node == node; }))
-    return fail("invalid", "migrate hosted services before removing computer");
+    return fail(ErrorCode::invalid, "migrate hosted services before removing computer");
 
   protocol::WorldDefinition definition = current;
   std::erase_if(definition.computers, [&](const auto& c) { return c.id == id; });

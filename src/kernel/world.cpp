@@ -7,7 +7,7 @@
 namespace zl::kernel {
 namespace {
 
-SimError generation_exhausted() { return SimError::make("invalid", "host generation exhausted"); }
+SimError generation_exhausted() { return SimError::make(ErrorCode::invalid, "host generation exhausted"); }
 
 // Starts the process of each service on its host and binds its listeners.
 Result<void> place_service_processes(const protocol::WorldDefinition& definition, State& state) {
@@ -26,7 +26,7 @@ Result<void> place_service_processes(const protocol::WorldDefinition& definition
         machine.processes.spawn(1, machine.user, "service " + service.id, state.clock.tick, "");
     for (uint16_t port : network::service_ports(service)) {
       auto bound = machine.processes.bind_listener(pid, service.node + ":" + std::to_string(port));
-      if (!bound) return fail("computer", std::string(bound.error()));
+      if (!bound) return fail(ErrorCode::computer, std::string(bound.error()));
     }
     auto claimed = network::claim_service_listeners(net, service.id, service.node, pid);
     if (!claimed) return std::unexpected(network::to_sim_error(claimed.error()));

@@ -236,7 +236,7 @@ Result<RenderedFrame> render_frame(WorldState& world, std::string_view session, 
                                    uint32_t height) {
   scene::Scene scene =
       ZL_TRY(environment::machine_scene(world.environment, session, width, height));
-  if (auto refused = text::prepare_scene(scene)) return fail("render", refused->message());
+  if (auto refused = text::prepare_scene(scene)) return fail(ErrorCode::render, refused->message());
   if (!world.renderer) world.renderer = render::ui_font();
   render::FrameRenderer& renderer = *world.renderer;
   if (!world.last_scene) {

@@ -24,7 +24,7 @@ constexpr uint64_t k_max_viewport_pixels = 16777216;  // 4096 x 4096
 Result<void> check_viewport(uint32_t width, uint32_t height) {
   if (width == 0 || height == 0 ||
       static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > k_max_viewport_pixels)
-    return fail("invalid", "viewport must contain 1..16777216 pixels");
+    return fail(ErrorCode::invalid, "viewport must contain 1..16777216 pixels");
   return {};
 }
 

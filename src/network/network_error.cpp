@@ -8,21 +8,21 @@ namespace {
 
 struct KindInfo {
   std::string_view name;
-  std::string_view code;
+  ErrorCode code;
   std::string_view prefix;  // followed by the detail; whole text when no detail
 };
 
 // Indexed by the variant index.
 constexpr std::array<KindInfo, 9> k_kinds{{
-    {"UnknownNode", "network", "unknown node: "},
-    {"Dns", "dns", "DNS resolution failed: "},
-    {"Unreachable", "unreachable", "unreachable: "},
-    {"Refused", "connection_refused", "connection refused: "},
-    {"Denied", "network_denied", "network policy denied: "},
-    {"Invalid", "network", "invalid network configuration: "},
-    {"Closed", "network", "transport closed or unknown: "},
-    {"WouldBlock", "would_block", "transport buffer full"},
-    {"PacketLoss", "packet_loss", "simulated packet loss"},
+    {"UnknownNode", ErrorCode::network, "unknown node: "},
+    {"Dns", ErrorCode::dns, "DNS resolution failed: "},
+    {"Unreachable", ErrorCode::unreachable, "unreachable: "},
+    {"Refused", ErrorCode::connection_refused, "connection refused: "},
+    {"Denied", ErrorCode::network_denied, "network policy denied: "},
+    {"Invalid", ErrorCode::network, "invalid network configuration: "},
+    {"Closed", ErrorCode::network, "transport closed or unknown: "},
+    {"WouldBlock", ErrorCode::would_block, "transport buffer full"},
+    {"PacketLoss", ErrorCode::packet_loss, "simulated packet loss"},
 }};
 
 static_assert(std::variant_size_v<decltype(NetworkError::value)> == k_kinds.size());
@@ -62,7 +62,7 @@ std::string transport_error(const NetworkError& error) {
 }
 
 SimError to_sim_error(const NetworkError& error) {
-  return SimError::make(std::string(k_kinds[error.value.index()].code), transport_error(error));
+  return SimError::make(k_kinds[error.value.index()].code, transport_error(error));
 }
 
 }  // namespace zl::network

@@ -93,7 +93,7 @@ Result<std::vector<std::pair<std::string, std::vector<uint8_t>>>> decode_binary_
   files.reserve(computer.initial_binary_files.size());
   for (const auto& [path, content] : computer.initial_binary_files) {
     auto bytes = decode_base64(content);
-    if (!bytes) return fail("invalid", path + ": " + bytes.error());
+    if (!bytes) return fail(ErrorCode::invalid, path + ": " + bytes.error());
     files.emplace_back(path, std::move(*bytes));
   }
   return files;

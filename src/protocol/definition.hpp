@@ -34,7 +34,7 @@ struct NetworkNode {
   NodeZone zone = NodeZone::local;
   bool operator==(const NetworkNode&) const = default;
 };
-ZL_JSON_RECORD(NetworkNode, "NetworkNode", field<&NetworkNode::id>("id", required),
+ZL_JSON_RECORD_INLINE(NetworkNode, "NetworkNode", field<&NetworkNode::id>("id", required),
                field<&NetworkNode::address>("address", required), field<&NetworkNode::zone>("zone"))
 
 struct NetworkLink {
@@ -45,7 +45,7 @@ struct NetworkLink {
   uint32_t loss_per_million = 0;
   bool operator==(const NetworkLink&) const = default;
 };
-ZL_JSON_RECORD(NetworkLink, "NetworkLink", field<&NetworkLink::from>("from", required),
+ZL_JSON_RECORD_INLINE(NetworkLink, "NetworkLink", field<&NetworkLink::from>("from", required),
                field<&NetworkLink::to>("to", required),
                field<&NetworkLink::bidirectional>("bidirectional"),
                field<&NetworkLink::latency_us>("latency_us"),
@@ -58,7 +58,7 @@ struct DnsRecord {
   std::optional<std::string> resolver;
   bool operator==(const DnsRecord&) const = default;
 };
-ZL_JSON_RECORD(DnsRecord, "DnsRecord", field<&DnsRecord::name>("name", required),
+ZL_JSON_RECORD_INLINE(DnsRecord, "DnsRecord", field<&DnsRecord::name>("name", required),
                field<&DnsRecord::address>("address", required), field<&DnsRecord::ttl_us>("ttl_us"),
                field<&DnsRecord::resolver>("resolver"))
 
@@ -68,7 +68,7 @@ struct Route {
   std::optional<std::string> via;
   bool operator==(const Route&) const = default;
 };
-ZL_JSON_RECORD(Route, "Route", field<&Route::from>("from", required),
+ZL_JSON_RECORD_INLINE(Route, "Route", field<&Route::from>("from", required),
                field<&Route::to>("to", required), field<&Route::via>("via"))
 
 struct GatewayPolicy {
@@ -102,7 +102,7 @@ constexpr json::Field<typename json::member_traits<decltype(MP)>::owner> usize_f
                         [](json::Writer& w, const C& c) { w.u64(c.*MP); }, nullptr};
 }
 
-ZL_JSON_RECORD(
+ZL_JSON_RECORD_INLINE(
     GatewayPolicy, "GatewayPolicy", field<&GatewayPolicy::sources>("sources"),
     field<&GatewayPolicy::ports>("ports"), field<&GatewayPolicy::schemes>("schemes"),
     field<&GatewayPolicy::allowed_cidrs>("allowed_cidrs"),
@@ -124,7 +124,7 @@ struct NetworkDefinition {
   GatewayPolicy gateway;
   bool operator==(const NetworkDefinition&) const = default;
 };
-ZL_JSON_RECORD(NetworkDefinition, "NetworkDefinition",
+ZL_JSON_RECORD_INLINE(NetworkDefinition, "NetworkDefinition",
                field<&NetworkDefinition::implicit_lan>("implicit_lan"),
                field<&NetworkDefinition::nodes>("nodes"), field<&NetworkDefinition::links>("links"),
                field<&NetworkDefinition::dns>("dns"), field<&NetworkDefinition::routes>("routes"),
@@ -141,7 +141,7 @@ struct OsProfile {
   std::string shell;  // empty: "winshell" for family "windows", else "posix"
   bool operator==(const OsProfile&) const = default;
 };
-ZL_JSON_RECORD(OsProfile, "OsProfile", field<&OsProfile::id>("id", required),
+ZL_JSON_RECORD_INLINE(OsProfile, "OsProfile", field<&OsProfile::id>("id", required),
                field<&OsProfile::name>("name"), field<&OsProfile::family>("family"),
                field<&OsProfile::home>("home"), field<&OsProfile::case_sensitive>("case_sensitive"),
                field<&OsProfile::shell>("shell"))
@@ -159,7 +159,7 @@ struct ComputerDefinition {
   std::optional<std::string> presentation;
   bool operator==(const ComputerDefinition&) const = default;
 };
-ZL_JSON_RECORD(
+ZL_JSON_RECORD_INLINE(
     ComputerDefinition, "ComputerDefinition", field<&ComputerDefinition::id>("id", required),
     field<&ComputerDefinition::profile>("profile", required),
     field<&ComputerDefinition::address>("address", required),
@@ -180,7 +180,7 @@ struct ServiceDefinition {
   Json initial_state;  // null when absent
   bool operator==(const ServiceDefinition&) const = default;
 };
-ZL_JSON_RECORD(ServiceDefinition, "ServiceDefinition",
+ZL_JSON_RECORD_INLINE(ServiceDefinition, "ServiceDefinition",
                field<&ServiceDefinition::id>("id", required),
                field<&ServiceDefinition::kind>("kind", required),
                field<&ServiceDefinition::node>("node", required),
@@ -198,7 +198,7 @@ struct WorldDefinition {
   Json metadata;  // null when absent
   bool operator==(const WorldDefinition&) const = default;
 };
-ZL_JSON_RECORD(
+ZL_JSON_RECORD_INLINE(
     WorldDefinition, "WorldDefinition", field<&WorldDefinition::schema_version>("schema_version"),
     field<&WorldDefinition::id>("id", required), field<&WorldDefinition::profiles>("profiles"),
     field<&WorldDefinition::computers>("computers"), field<&WorldDefinition::network>("network"),

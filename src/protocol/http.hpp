@@ -20,7 +20,7 @@ struct HttpRequest {
   std::vector<uint8_t> body;
   bool operator==(const HttpRequest&) const = default;
 };
-ZL_JSON_RECORD(HttpRequest, "HttpRequest", field<&HttpRequest::method>("method", required),
+ZL_JSON_RECORD_INLINE(HttpRequest, "HttpRequest", field<&HttpRequest::method>("method", required),
                field<&HttpRequest::url>("url", required),
                field<&HttpRequest::headers>("headers", required),
                field<&HttpRequest::body>("body", required))
@@ -31,7 +31,7 @@ struct HttpResponse {
   std::vector<uint8_t> body;
   bool operator==(const HttpResponse&) const = default;
 };
-ZL_JSON_RECORD(HttpResponse, "HttpResponse", field<&HttpResponse::status>("status", required),
+ZL_JSON_RECORD_INLINE(HttpResponse, "HttpResponse", field<&HttpResponse::status>("status", required),
                field<&HttpResponse::headers>("headers", required),
                field<&HttpResponse::body>("body", required))
 

@@ -38,7 +38,7 @@ Result<void> register_service(protocol::ServiceRegistry& registry,
   if (!service) panic("register_service: no service object");
   std::string kind(service->kind());
   if (kind.empty() || registry.services.contains(kind))
-    return fail("invalid", "empty or duplicate service kind " + kind);
+    return fail(ErrorCode::invalid, "empty or duplicate service kind " + kind);
   registry.services.emplace(std::move(kind), std::move(service));
   return {};
 }
@@ -47,7 +47,7 @@ Result<std::shared_ptr<const protocol::Service>> service(const protocol::Service
                                                          std::string_view kind) {
   const auto it = registry.services.find(std::string(kind));
   if (it == registry.services.end())
-    return fail("unknown_service", "unregistered service " + std::string(kind));
+    return fail(ErrorCode::unknown_service, "unregistered service " + std::string(kind));
   return it->second;
 }
 
@@ -55,7 +55,7 @@ Result<std::shared_ptr<const protocol::ApplicationModule>> application(
     const protocol::ServiceRegistry& registry, std::string_view kind) {
   const auto it = registry.applications.find(std::string(kind));
   if (it == registry.applications.end())
-    return fail("unknown_application", "unregistered application " + std::string(kind));
+    return fail(ErrorCode::unknown_application, "unregistered application " + std::string(kind));
   return it->second;
 }
 

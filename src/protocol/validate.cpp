@@ -28,7 +28,7 @@ std::string normalize_name(std::string_view name) {
 }
 
 std::unexpected<SimError> invalid(std::string message) {
-  return fail("invalid", std::move(message));
+  return fail(ErrorCode::invalid, std::move(message));
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ Result<const OsProfile*> find_profile(const WorldDefinition& definition, std::st
   for (const OsProfile& profile : definition.profiles) {
     if (profile.id == id) return &profile;
   }
-  return fail("not_found", "profile " + std::string(id));
+  return fail(ErrorCode::not_found, "profile " + std::string(id));
 }
 
 Result<void> validate_definition(const WorldDefinition& d) {

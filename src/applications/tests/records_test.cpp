@@ -54,11 +54,11 @@ class CounterModule : public AppModule {
   Result<std::vector<ModuleEffect>> handle_event(Json& state, const AppContext&,
                                                  const AppEvent& event) const override {
     state["n"] = state.value("n", 0) + 1;
-    if (event.kind == "fail_event") return std::unexpected(SimError{"invalid", "boom", {}});
+    if (event.kind == "fail_event") return std::unexpected(SimError{ErrorCode::invalid, "boom", {}});
     return std::vector<ModuleEffect>{module_effect::ReadFile{"/f"}};
   }
   Result<Json> render(const Json& state, const AppContext&) const override {
-    if (state.value("n", 0) > 2) return std::unexpected(SimError{"invalid", "too many", {}});
+    if (state.value("n", 0) > 2) return std::unexpected(SimError{ErrorCode::invalid, "too many", {}});
     return Json{{"version", 1}, {"title", "c"}, {"elements", Json::array()}};
   }
 
@@ -75,7 +75,7 @@ TEST(AppInstances, RegisterDispatchAndRefusals) {
   EXPECT_EQ(create_app_instance(reg, modules, "counter", "c1", Json::object(), ctx).error().message,
             "empty or duplicate app instance");
   EXPECT_EQ(create_app_instance(reg, modules, "nope", "c2", Json::object(), ctx).error().code,
-            "unknown_application");
+            ErrorCode::unknown_application);
 
   auto effects = dispatch_app_event(reg, modules, "c1", ctx, AppEvent{"click", {}, nullptr});
   ASSERT_TRUE(effects);

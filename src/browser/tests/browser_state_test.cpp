@@ -28,7 +28,7 @@ TEST(BrowserTabs, HistoryMovesStopAtTheEnds) {
   EXPECT_EQ(b.forward().error().message, "next history entry");
   ASSERT_TRUE(b.back());
   EXPECT_EQ(b.back().error().message, "previous history entry");
-  EXPECT_EQ(b.back().error().code, "not_found");
+  EXPECT_EQ(b.back().error().code, ErrorCode::not_found);
   BrowserState blank = BrowserState::make();
   EXPECT_FALSE(blank.back());
   EXPECT_FALSE(blank.forward());

@@ -175,7 +175,7 @@ TEST(Common, Sha256AndTry) {
   EXPECT_EQ(to_hex(sha256("abc")),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   auto inner = [](bool ok) -> Result<int> {
-    if (!ok) return fail("invalid", "no");
+    if (!ok) return fail(ErrorCode::invalid, "no");
     return 7;
   };
   auto outer = [&](bool ok) -> Result<int> {

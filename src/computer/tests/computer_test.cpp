@@ -171,7 +171,7 @@ TEST(ComputerCreate, Failures) {
     d.initial_binary_files = c.binary;
     const auto m = Computer::create(d, profile());
     ASSERT_FALSE(m.has_value()) << c.message;
-    EXPECT_EQ(m.error().code, "invalid");
+    EXPECT_EQ(m.error().code, ErrorCode::invalid);
     EXPECT_EQ(m.error().message, c.message);
   }
 }
@@ -201,7 +201,7 @@ TEST(ComputerCreate, PackageWithEmptyNameFails) {
   d.packages = {""};
   const auto m = Computer::create(d, profile());
   ASSERT_FALSE(m.has_value());
-  EXPECT_EQ(m.error().code, "invalid");
+  EXPECT_EQ(m.error().code, ErrorCode::invalid);
   EXPECT_EQ(m.error().message, "is a directory: /usr/bin/");
 }
 
@@ -253,7 +253,7 @@ TEST(ComputerValidate, ChecksInOrder) {
       EXPECT_TRUE(r.has_value()) << m.cwd;
     } else {
       ASSERT_FALSE(r.has_value()) << c.message;
-      EXPECT_EQ(r.error(), SimError::make("invalid", c.message));
+      EXPECT_EQ(r.error(), SimError::make(ErrorCode::invalid, c.message));
     }
   }
 }

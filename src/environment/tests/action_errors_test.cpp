@@ -23,8 +23,8 @@ TEST(DenialTable, ReasonsAreUniqueAndEachRowTranslatesToItself) {
     EXPECT_TRUE(reasons.insert(row.reason).second) << row.reason;
     // Whatever code the raiser chose, the row's class wins.
     const SimError shown =
-        action_error(SimError::with_reason("action_failed", "internal", std::string(row.reason)));
-    EXPECT_EQ(shown, SimError::with_reason(std::string(row.klass), std::string(row.message),
+        action_error(SimError::with_reason(ErrorCode::action_failed, "internal", std::string(row.reason)));
+    EXPECT_EQ(shown, SimError::with_reason(row.klass, std::string(row.message),
                                            std::string(row.reason)));
   }
   EXPECT_EQ(find_denial("unknown_session")->message, "unknown actor session");
@@ -36,31 +36,31 @@ TEST(ActionError, UnknownReasonsAndCodesFallBackToGenericMessages) {
     SimError in;
     SimError out;
   } cases[] = {
-      {SimError::with_reason("denied", "x", "unknown_shell_target"),
-       SimError::with_reason("invalid", "no control on this shell answers to that target",
+      {SimError::with_reason(ErrorCode::denied, "x", "unknown_shell_target"),
+       SimError::with_reason(ErrorCode::invalid, "no control on this shell answers to that target",
                              "unknown_shell_target")},
-      {SimError::with_reason("not_found", "x", "APPLICATION_NOT_INSTALLED"),
-       SimError::make("not_found", "requested resource not found")},
-      {SimError::make("serialization", "bad"), SimError::make("action_failed", "action failed")},
-      {SimError::make("budget", "bad"), SimError::make("action_failed", "action failed")},
-      {SimError::make("denied", "machine unavailable"),
-       SimError::make("denied", "action is not permitted")},
-      {SimError::with_reason("invalid", "missing string argument", "made_up"),
-       SimError::make("invalid", "invalid action")},
-      {SimError::make("Denied", "x"), SimError::make("action_failed", "action failed")},
+      {SimError::with_reason(ErrorCode::not_found, "x", "APPLICATION_NOT_INSTALLED"),
+       SimError::make(ErrorCode::not_found, "requested resource not found")},
+      {SimError::make(ErrorCode::serialization, "bad"), SimError::make(ErrorCode::action_failed, "action failed")},
+      {SimError::make(ErrorCode::budget, "bad"), SimError::make(ErrorCode::action_failed, "action failed")},
+      {SimError::make(ErrorCode::denied, "machine unavailable"),
+       SimError::make(ErrorCode::denied, "action is not permitted")},
+      {SimError::with_reason(ErrorCode::invalid, "missing string argument", "made_up"),
+       SimError::make(ErrorCode::invalid, "invalid action")},
+      {SimError::make(ErrorCode::computer, "x"), SimError::make(ErrorCode::action_failed, "action failed")},
   };
   for (const auto& c : cases) EXPECT_EQ(action_error(c.in), c.out) << c.in.display();
 }
 
 TEST(FileSystemRefusals, ReplaceTheUnderlyingError) {
   const computer::VfsError e{computer::VfsError::Kind::PermissionDenied, "/secret"};
-  EXPECT_EQ(directory_access_denied(e), SimError::make("denied", "directory access denied"));
-  EXPECT_EQ(directory_not_found(e), SimError::make("not_found", "directory"));
-  EXPECT_EQ(path_not_found(e), SimError::make("not_found", "path"));
+  EXPECT_EQ(directory_access_denied(e), SimError::make(ErrorCode::denied, "directory access denied"));
+  EXPECT_EQ(directory_not_found(e), SimError::make(ErrorCode::not_found, "directory"));
+  EXPECT_EQ(path_not_found(e), SimError::make(ErrorCode::not_found, "path"));
 }
 
 TEST(StringArgument, OnlyAStringMemberOfAnObjectCounts) {
-  const SimError missing = SimError::make("invalid", "missing string argument");
+  const SimError missing = SimError::make(ErrorCode::invalid, "missing string argument");
   EXPECT_EQ(string_argument(Json{{"url", "http://a"}}, "url"), "http://a");
   EXPECT_EQ(string_argument(Json{{"url", ""}}, "url"), "");
   for (const Json& payload : {Json{{"url", 5}}, Json{{"url", nullptr}}, Json{{"other", "x"}},
@@ -129,7 +129,7 @@ TEST(PointArguments, CoordinatesClampAndRequiredIntegersRefuse) {
       EXPECT_EQ(*r, *c.required) << text;
     } else {
       ASSERT_FALSE(r) << text;
-      EXPECT_EQ(r.error(), SimError::make("invalid", "x required")) << text;
+      EXPECT_EQ(r.error(), SimError::make(ErrorCode::invalid, "x required")) << text;
     }
   }
   EXPECT_EQ(required_integer_argument(Json::object(), "y").error().message, "y required");
@@ -138,7 +138,7 @@ TEST(PointArguments, CoordinatesClampAndRequiredIntegersRefuse) {
 TEST(RequireMachine, RefusesUnknownSessionAndMachineAlikeAndCopiesBeforeWriting) {
   environment::EnvironmentWorld world = action_world();
   const std::string session = open(world, {"terminal.v1"});
-  const SimError unavailable = SimError::make("denied", "machine unavailable");
+  const SimError unavailable = SimError::make(ErrorCode::denied, "machine unavailable");
   EXPECT_EQ(require_machine(world, "session-9", "pc").error(), unavailable);
   EXPECT_EQ(require_machine(world, session, "box").error(), unavailable);
   EXPECT_EQ(require_machine(world, session, "PC").error(), unavailable);

@@ -10,7 +10,7 @@ namespace {
 using namespace testing;
 
 const SimError k_unsupported =
-    SimError::with_reason("invalid", "unsupported action operation", "unsupported_operation");
+    SimError::with_reason(ErrorCode::invalid, "unsupported action operation", "unsupported_operation");
 
 class ActionInterpreter : public ::testing::Test {
  protected:
@@ -67,7 +67,7 @@ TEST_F(ActionInterpreter, OperationsOutsideTheTableAreUnsupported) {
 TEST_F(ActionInterpreter, UnknownSessionChangesNothing) {
   const auto held = world.sessions;
   EXPECT_EQ(error_of(act(world, "session-9", "filesystem.v1", "list", "pc", Json{{"path", "/"}})),
-            SimError::with_reason("denied", "unknown actor session", "unknown_session"));
+            SimError::with_reason(ErrorCode::denied, "unknown actor session", "unknown_session"));
   EXPECT_TRUE(world.sessions.shares_with(held));
 }
 

@@ -53,7 +53,7 @@ class ScriptedModule : public applications::AppModule {
     return effects;
   }
   Result<Json> render(const Json& state, const AppContext& context) const override {
-    if (state.value("initial", Json()) == "broken") return fail("invalid", "page refused");
+    if (state.value("initial", Json()) == "broken") return fail(ErrorCode::invalid, "page refused");
     return Json{{"version", 1},
                 {"title", context.instance},
                 {"elements", Json::array()},
@@ -105,13 +105,13 @@ TEST_F(AppInstances, LaunchRegistersUnderTheKindOrTheGivenId) {
     Json payload;
     Result<Json> expected;
   } cases[] = {
-      {Json{{"kind", "counter"}}, fail("invalid", "empty or duplicate app instance")},
-      {Json{{"kind", "counter"}, {"instance", 5}}, fail("invalid", "empty or duplicate app instance")},
-      {Json{{"kind", "counter"}, {"instance", nullptr}}, fail("invalid", "empty or duplicate app instance")},
-      {Json{{"kind", "counter"}, {"instance", ""}}, fail("invalid", "empty or duplicate app instance")},
-      {Json{{"kind", 3}}, fail("invalid", "missing string argument")},
-      {Json::array(), fail("invalid", "missing string argument")},
-      {Json{{"kind", "clock"}, {"instance", "c2"}}, fail("unknown_application", "unregistered application clock")},
+      {Json{{"kind", "counter"}}, fail(ErrorCode::invalid, "empty or duplicate app instance")},
+      {Json{{"kind", "counter"}, {"instance", 5}}, fail(ErrorCode::invalid, "empty or duplicate app instance")},
+      {Json{{"kind", "counter"}, {"instance", nullptr}}, fail(ErrorCode::invalid, "empty or duplicate app instance")},
+      {Json{{"kind", "counter"}, {"instance", ""}}, fail(ErrorCode::invalid, "empty or duplicate app instance")},
+      {Json{{"kind", 3}}, fail(ErrorCode::invalid, "missing string argument")},
+      {Json::array(), fail(ErrorCode::invalid, "missing string argument")},
+      {Json{{"kind", "clock"}, {"instance", "c2"}}, fail(ErrorCode::unknown_application, "unregistered application clock")},
   };
   for (const auto& c : cases) EXPECT_EQ(launch(c.payload), c.expected) << json::to_text(c.payload);
   EXPECT_EQ(ms().active_app, "counter");
@@ -125,14 +125,14 @@ TEST_F(AppInstances, LaunchRegistersUnderTheKindOrTheGivenId) {
 }
 
 TEST_F(AppInstances, AFailedFirstPageLeavesNoInstance) {
-  EXPECT_EQ(launch(Json{{"kind", "counter"}, {"initial", "broken"}}), fail("invalid", "page refused"));
+  EXPECT_EQ(launch(Json{{"kind", "counter"}, {"initial", "broken"}}), fail(ErrorCode::invalid, "page refused"));
   EXPECT_TRUE(ms().registered.instances.empty());
   EXPECT_TRUE(launch(Json{{"kind", "counter"}}));
 }
 
 TEST_F(AppInstances, EventsReachTheNamedOrTheActiveInstance) {
-  EXPECT_EQ(event(Json{{"kind", "key"}}), fail("invalid", "application instance required"));
-  EXPECT_EQ(event(Json::array()), fail("invalid", "application instance required"));
+  EXPECT_EQ(event(Json{{"kind", "key"}}), fail(ErrorCode::invalid, "application instance required"));
+  EXPECT_EQ(event(Json::array()), fail(ErrorCode::invalid, "application instance required"));
   ASSERT_TRUE(launch(Json{{"kind", "counter"}, {"instance", "a"}}));
   ASSERT_TRUE(launch(Json{{"kind", "counter"}, {"instance", "b"}}));
 
@@ -146,7 +146,7 @@ TEST_F(AppInstances, EventsReachTheNamedOrTheActiveInstance) {
   ASSERT_TRUE(event(Json{{"kind", "key"}, {"instance", 7}}));
   EXPECT_EQ(state("b")["seen"][0],
             (Json{{"kind", "key"}, {"target", nullptr}, {"data", nullptr}, {"instance", "b"}}));
-  EXPECT_EQ(event(Json{{"instance", "zzz"}, {"event", {"key"}}}), fail("not_found", "app instance"));
+  EXPECT_EQ(event(Json{{"instance", "zzz"}, {"event", {"key"}}}), fail(ErrorCode::not_found, "app instance"));
 }
 
 TEST_F(AppInstances, EventsAreReadFromObjectsAndShortArrays) {
@@ -166,7 +166,7 @@ TEST_F(AppInstances, EventsAreReadFromObjectsAndShortArrays) {
   for (const Json& b : bad) {
     const auto result = event(Json{{"event", b}});
     ASSERT_FALSE(result) << json::to_text(b);
-    EXPECT_EQ(result.error().code, "serialization") << json::to_text(b);
+    EXPECT_EQ(result.error().code, ErrorCode::serialization) << json::to_text(b);
   }
   EXPECT_TRUE(read_app_event(Json::array()).error().message.starts_with(
       "invalid length 0, expected struct AppEvent with 3 elements"));
@@ -195,7 +195,7 @@ TEST_F(AppInstances, EffectsAreCarriedOutAndAnsweredInOrder) {
 
   const auto missing = event(go({Json::array({"read", "/tmp/none"})}));
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().code, "computer");
+  EXPECT_EQ(missing.error().code, ErrorCode::computer);
   EXPECT_EQ(state("counter")["seen"].size(), 4u);  // no result event for the failed read
 }
 
@@ -203,13 +203,13 @@ TEST_F(AppInstances, ModuleEffectsStopAfter1024) {
   ASSERT_TRUE(launch(Json{{"kind", "counter"}}));
   const size_t before = world.kernel.state->events->size();
   EXPECT_EQ(event(go({Json::array({"journal", "app.n", 1025})})),
-            fail("invalid", "application effect budget exceeded"));
+            fail(ErrorCode::invalid, "application effect budget exceeded"));
   EXPECT_EQ(world.kernel.state->events->size() - before, 1024u);
 
   // Result events count too: every write is answered with one more write.
   const Json write = Json::array({Json{"write", "/tmp/loop"}});
   EXPECT_EQ(event(Json{{"kind", "go"}, {"data", {{"effects", write}, {"answer", write}}}}),
-            fail("invalid", "application effect budget exceeded"));
+            fail(ErrorCode::invalid, "application effect budget exceeded"));
   EXPECT_EQ(state("counter")["seen"].size(), 1u + 1u + 1024u);
 }
 
@@ -218,7 +218,7 @@ TEST_F(AppInstances, NestedLaunchFailuresEndTheCall) {
   ASSERT_TRUE(launch(Json{{"kind", "counter"}}));
   const Json page = *ms().custom_page;
   const auto nested = event(go({Json::array({"launch", "counter"})}));
-  EXPECT_EQ(nested, fail("invalid", "empty or duplicate app instance"))
+  EXPECT_EQ(nested, fail(ErrorCode::invalid, "empty or duplicate app instance"))
       << (nested ? "" : nested.error().display());
   EXPECT_EQ(ms().custom_page, page);
 }
@@ -226,7 +226,7 @@ TEST_F(AppInstances, NestedLaunchFailuresEndTheCall) {
 TEST_F(AppInstances, VersionMismatchRefusesEveryEvent) {
   ASSERT_TRUE(launch(Json{{"kind", "counter"}}));
   ms().registered.instances.at("counter").version = 9;
-  EXPECT_EQ(event(Json{{"kind", "key"}}), fail("invalid", "app module version mismatch"));
+  EXPECT_EQ(event(Json{{"kind", "key"}}), fail(ErrorCode::invalid, "app module version mismatch"));
 }
 
 }  // namespace

@@ -39,17 +39,17 @@ TEST_F(ApplicationTest, ShellTargetsByForm) {
     SimError expected;
   };
   const std::vector<Case> cases = {
-      {"window:", SimError::make("invalid", "invalid window interaction")},
-      {"window:5", SimError::make("invalid", "invalid window interaction")},
-      {"window:x5:close", SimError::make("invalid", "invalid window id")},
-      {"window:-5:close", SimError::make("invalid", "invalid window id")},
-      {"window:9:close", SimError::make("invalid", "window not found")},
+      {"window:", SimError::make(ErrorCode::invalid, "invalid window interaction")},
+      {"window:5", SimError::make(ErrorCode::invalid, "invalid window interaction")},
+      {"window:x5:close", SimError::make(ErrorCode::invalid, "invalid window id")},
+      {"window:-5:close", SimError::make(ErrorCode::invalid, "invalid window id")},
+      {"window:9:close", SimError::make(ErrorCode::invalid, "window not found")},
       {"launcher",
-       SimError::with_reason("invalid", "not a shell interaction target", "unknown_shell_target")},
+       SimError::with_reason(ErrorCode::invalid, "not a shell interaction target", "unknown_shell_target")},
   };
   for (const Case& c : cases)
     EXPECT_EQ(app("shell", Json{{"target", c.target}}), std::unexpected(c.expected)) << c.target;
-  EXPECT_EQ(app("shell", Json::object()), fail("invalid", "missing string argument"));
+  EXPECT_EQ(app("shell", Json::object()), fail(ErrorCode::invalid, "missing string argument"));
 }
 
 TEST_F(ApplicationTest, ShellTargetInsideAWindowFocusesItFirst) {
@@ -67,13 +67,13 @@ TEST_F(ApplicationTest, FocusAndCloseClearKeyboardRoutingBeforeReadingTheWindow)
   ms().browser_visible = true;
   ms().active_app = "inst";
   ms().focused_input = "q";
-  EXPECT_EQ(app("focus", Json{{"window", "3"}}), fail("invalid", "window required"));
+  EXPECT_EQ(app("focus", Json{{"window", "3"}}), fail(ErrorCode::invalid, "window required"));
   EXPECT_FALSE(ms().browser_visible);
   EXPECT_EQ(ms().active_app, std::nullopt);
   EXPECT_EQ(ms().focused_input, std::nullopt);
   EXPECT_EQ(app("focus", Json{{"window", 5.0}}), Json());
   EXPECT_EQ(desktop().focused, 5u);
-  EXPECT_EQ(app("close", Json{{"window", 6}}), fail("invalid", "window not found"));
+  EXPECT_EQ(app("close", Json{{"window", 6}}), fail(ErrorCode::invalid, "window not found"));
   EXPECT_EQ(app("close", Json{{"window", 5}}), Json());
   EXPECT_TRUE(desktop().windows.empty());
 }
@@ -109,10 +109,10 @@ TEST_F(ApplicationTest, LaunchChecksGrantAndInstallationBeforeChangingAnything) 
 
   const Result<Json> calendar = app("launch", Json{{"kind", "calendar"}});
   ASSERT_FALSE(calendar);
-  EXPECT_EQ(calendar.error(), SimError::with_reason("not_found", "application is not installed",
+  EXPECT_EQ(calendar.error(), SimError::with_reason(ErrorCode::not_found, "application is not installed",
                                                     "application_not_installed"));
   EXPECT_TRUE(desktop().windows.empty());
-  EXPECT_EQ(app("launch", Json::object()), fail("invalid", "missing string argument"));
+  EXPECT_EQ(app("launch", Json::object()), fail(ErrorCode::invalid, "missing string argument"));
 }
 
 TEST_F(ApplicationTest, LaunchOpensAWindowWithTheFamilysDefaults) {

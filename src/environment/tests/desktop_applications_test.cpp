@@ -133,14 +133,14 @@ TEST_F(DesktopApplications, AliasResolutionChecksInOrder) {
   }
 
   const std::vector<std::tuple<std::string, std::string, SimError>> refusals = {
-      {both, "odd", SimError::make("invalid", "unsupported desktop application alias")},
+      {both, "odd", SimError::make(ErrorCode::invalid, "unsupported desktop application alias")},
       {both, "absent",
-       SimError::with_reason("not_found", "application is not installed",
+       SimError::with_reason(ErrorCode::not_found, "application is not installed",
                              "application_not_installed")},
       {apps_only, "blank",
-       SimError::with_reason("denied", "browser application interaction is not permitted",
+       SimError::with_reason(ErrorCode::denied, "browser application interaction is not permitted",
                              "browser_family_required")},
-      {both, "blank", SimError::make("invalid", "desktop application URL required")},
+      {both, "blank", SimError::make(ErrorCode::invalid, "desktop application URL required")},
   };
   for (const auto& [session, alias, error] : refusals) {
     const auto resolved = resolve_app_alias(world, session, "pc", alias);

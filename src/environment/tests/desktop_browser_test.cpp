@@ -88,15 +88,15 @@ class BrowserActions : public testing::DesktopTest {
 TEST_F(BrowserActions, RefusalsAndTheirOrder) {
   start({"application.v1"});
   EXPECT_EQ(browse("new_tab").error(),
-            SimError::make("denied", "browser interaction is not permitted"));
+            SimError::make(ErrorCode::denied, "browser interaction is not permitted"));
   start();
   const std::vector<std::tuple<std::string, Json, SimError>> cases = {
-      {"Navigate", Json::object(), SimError::make("invalid", "unsupported browser operation")},
-      {"navigate", Json{{"url", 5}}, SimError::make("invalid", "missing string argument")},
-      {"switch_tab", Json{{"tab", -1}}, SimError::make("invalid", "tab required")},
-      {"switch_tab", Json{{"tab", "1"}}, SimError::make("invalid", "tab required")},
-      {"switch_tab", Json{{"tab", 1}}, SimError::make("not_found", "tab")},
-      {"fill", Json{{"value", "x"}}, SimError::make("invalid", "missing string argument")},
+      {"Navigate", Json::object(), SimError::make(ErrorCode::invalid, "unsupported browser operation")},
+      {"navigate", Json{{"url", 5}}, SimError::make(ErrorCode::invalid, "missing string argument")},
+      {"switch_tab", Json{{"tab", -1}}, SimError::make(ErrorCode::invalid, "tab required")},
+      {"switch_tab", Json{{"tab", "1"}}, SimError::make(ErrorCode::invalid, "tab required")},
+      {"switch_tab", Json{{"tab", 1}}, SimError::make(ErrorCode::not_found, "tab")},
+      {"fill", Json{{"value", "x"}}, SimError::make(ErrorCode::invalid, "missing string argument")},
   };
   for (const auto& [op, payload, error] : cases) {
     const auto result = browse(op, payload);

@@ -39,7 +39,7 @@ TEST_F(ShellTargets, EveryTargetNeedsTheApplicationFamily) {
   start({"browser.v1"});
   for (std::string_view target : {"shell:key:Enter", "shell:noop", "shell:home", "shell:bogus"})
     EXPECT_EQ(refusal(target),
-              SimError::with_reason("denied", "application interaction is not permitted",
+              SimError::with_reason(ErrorCode::denied, "application interaction is not permitted",
                                     "application_family_required"))
         << target;
 }
@@ -48,22 +48,22 @@ TEST_F(ShellTargets, ValidationRefusals) {
   start();
   const std::string long_text(257, 'a');
   const std::vector<std::pair<std::string, SimError>> cases = {
-      {"shell:insert:", SimError::make("invalid", "insertable text must be one short line")},
+      {"shell:insert:", SimError::make(ErrorCode::invalid, "insertable text must be one short line")},
       {"shell:insert:" + long_text,
-       SimError::make("invalid", "insertable text must be one short line")},
-      {"shell:insert:a\tb", SimError::make("invalid", "insertable text must be one short line")},
-      {"shell:type:ab", SimError::make("invalid", "a key types exactly one character")},
-      {"shell:type:", SimError::make("invalid", "a key types exactly one character")},
-      {"shell:plane:Letters", SimError::make("invalid", "unknown keyboard plane")},
-      {"shell:tab:close:-1", SimError::make("invalid", "invalid tab")},
-      {"shell:tab:close:", SimError::make("invalid", "invalid tab")},
-      {"shell:tab:select:x", SimError::make("invalid", "invalid tab")},
-      {"shell:tab:close", SimError::make("invalid", "unknown tab interaction")},
+       SimError::make(ErrorCode::invalid, "insertable text must be one short line")},
+      {"shell:insert:a\tb", SimError::make(ErrorCode::invalid, "insertable text must be one short line")},
+      {"shell:type:ab", SimError::make(ErrorCode::invalid, "a key types exactly one character")},
+      {"shell:type:", SimError::make(ErrorCode::invalid, "a key types exactly one character")},
+      {"shell:plane:Letters", SimError::make(ErrorCode::invalid, "unknown keyboard plane")},
+      {"shell:tab:close:-1", SimError::make(ErrorCode::invalid, "invalid tab")},
+      {"shell:tab:close:", SimError::make(ErrorCode::invalid, "invalid tab")},
+      {"shell:tab:select:x", SimError::make(ErrorCode::invalid, "invalid tab")},
+      {"shell:tab:close", SimError::make(ErrorCode::invalid, "unknown tab interaction")},
       {"shell:bogus",
-       SimError::with_reason("invalid", "unknown shell interaction", "unknown_shell_target")},
-      {"shell:launch:mail", SimError::with_reason("not_found", "application is not installed",
+       SimError::with_reason(ErrorCode::invalid, "unknown shell interaction", "unknown_shell_target")},
+      {"shell:launch:mail", SimError::with_reason(ErrorCode::not_found, "application is not installed",
                                                   "application_not_installed")},
-      {"shell:launch:mail/inbox", SimError::with_reason("not_found", "application is not installed",
+      {"shell:launch:mail/inbox", SimError::with_reason(ErrorCode::not_found, "application is not installed",
                                                         "application_not_installed")},
   };
   for (const auto& [target, error] : cases) EXPECT_EQ(refusal(target), error) << target;
@@ -164,7 +164,7 @@ TEST_F(ShellInteractions, PanelsToggleAndSearchStaysOpen) {
   ASSERT_TRUE(activate("shell:quicksearch"));
   EXPECT_EQ(desktop().search, "ter");
   EXPECT_FALSE(desktop().launcher_open);
-  EXPECT_EQ(refusal("shell:panel:Clock"), SimError::make("invalid", "unknown shell panel"));
+  EXPECT_EQ(refusal("shell:panel:Clock"), SimError::make(ErrorCode::invalid, "unknown shell panel"));
 }
 
 TEST_F(ShellInteractions, PowerPanelOverTheLauncher) {
@@ -187,23 +187,23 @@ TEST_F(ShellInteractions, PagesMonthsGroupsAndGestures) {
   EXPECT_EQ(activate("shell:home-page:+3"), (Json{{"page", 3}}));
   for (std::string_view bad :
        {"shell:home-page:-1", "shell:home-page:4294967296", "shell:home-page:"})
-    EXPECT_EQ(refusal(bad), SimError::make("invalid", "invalid home screen page")) << bad;
+    EXPECT_EQ(refusal(bad), SimError::make(ErrorCode::invalid, "invalid home screen page")) << bad;
   for (int i = 0; i < 1300; ++i) ASSERT_TRUE(activate("shell:month:next"));
   EXPECT_EQ(desktop().panel_month, 1200);
   EXPECT_EQ(activate("shell:month:today"), (Json{{"month", 0}}));
-  EXPECT_EQ(refusal("shell:month:todayx"), SimError::make("invalid", "unknown month interaction"));
+  EXPECT_EQ(refusal("shell:month:todayx"), SimError::make(ErrorCode::invalid, "unknown month interaction"));
   ASSERT_TRUE(run({"shell:group:work", "shell:group:work"}));
   EXPECT_EQ(desktop().library_group, std::nullopt);
   ASSERT_TRUE(activate("shell:gesture:notifications"));
   EXPECT_EQ(desktop().panel, "notifications");
   ASSERT_TRUE(activate("shell:gesture:notifications"));
   EXPECT_EQ(desktop().panel, "quick");  // android goes on to quick settings
-  EXPECT_EQ(refusal("shell:gesture:"), SimError::make("invalid", "unknown gesture"));
+  EXPECT_EQ(refusal("shell:gesture:"), SimError::make(ErrorCode::invalid, "unknown gesture"));
 }
 
 TEST_F(ShellInteractions, RecentsControls) {
   start();
-  EXPECT_EQ(refusal("shell:recents:whatever"), SimError::make("invalid", "Recents is not open"));
+  EXPECT_EQ(refusal("shell:recents:whatever"), SimError::make(ErrorCode::invalid, "Recents is not open"));
   add_window(1, Terminal{});
   add_window(2, Terminal{});
   add_window(3, Terminal{});
@@ -215,10 +215,10 @@ TEST_F(ShellInteractions, RecentsControls) {
       {"shell:recents:copy", "Select is not on"},
   };
   for (const auto& [target, message] : refusals)
-    EXPECT_EQ(refusal(target), SimError::make("invalid", message)) << target;
+    EXPECT_EQ(refusal(target), SimError::make(ErrorCode::invalid, message)) << target;
   ASSERT_TRUE(activate("shell:recents:slot:-1"));
   EXPECT_EQ(refusal("shell:recents:copy"),
-            SimError::make("invalid", "no application card is centred"));
+            SimError::make(ErrorCode::invalid, "no application card is centred"));
   ASSERT_TRUE(activate("shell:recents:clear"));
   EXPECT_TRUE(desktop().windows.empty());
   EXPECT_EQ(desktop().panel, std::nullopt);
@@ -234,7 +234,7 @@ TEST_F(ShellInteractions, PowerSwitchesLevelsAndWorkspaces) {
   EXPECT_EQ(desktop().screen, applications::Screen::active);
   EXPECT_EQ(desktop().windows.size(), 1u);
   desktop().panel = "quick";
-  EXPECT_EQ(refusal("shell:power:sleep"), SimError::make("invalid", "unknown power action"));
+  EXPECT_EQ(refusal("shell:power:sleep"), SimError::make(ErrorCode::invalid, "unknown power action"));
   EXPECT_EQ(desktop().panel, std::nullopt);
   ASSERT_TRUE(activate("shell:power:restart"));
   EXPECT_TRUE(desktop().windows.empty());
@@ -258,31 +258,31 @@ TEST_F(ShellInteractions, PowerSwitchesLevelsAndWorkspaces) {
       {"shell:terminal:clear", "no terminal"},
   };
   for (const auto& [target, message] : refusals)
-    EXPECT_EQ(refusal(target), SimError::make("invalid", message)) << target;
+    EXPECT_EQ(refusal(target), SimError::make(ErrorCode::invalid, message)) << target;
   for (int i = 1; i < 8; ++i) EXPECT_EQ(activate("shell:workspace:new"), (Json{{"workspace", i}}));
-  EXPECT_EQ(refusal("shell:workspace:new"), SimError::make("invalid", "at most 8 desktops"));
+  EXPECT_EQ(refusal("shell:workspace:new"), SimError::make(ErrorCode::invalid, "at most 8 desktops"));
 }
 
 TEST_F(ShellInteractions, NoticesBookmarksAndTrash) {
   start();
-  EXPECT_EQ(refusal("shell:bookmark"), SimError::make("invalid", "an empty page cannot be saved"));
-  EXPECT_EQ(refusal("shell:bookmarks"), SimError::make("invalid", "unknown bookmark interaction"));
-  EXPECT_EQ(refusal("shell:bookmark:open:0"), SimError::make("not_found", "bookmark"));
-  EXPECT_EQ(refusal("shell:download"), SimError::make("invalid", "there is no page to save"));
+  EXPECT_EQ(refusal("shell:bookmark"), SimError::make(ErrorCode::invalid, "an empty page cannot be saved"));
+  EXPECT_EQ(refusal("shell:bookmarks"), SimError::make(ErrorCode::invalid, "unknown bookmark interaction"));
+  EXPECT_EQ(refusal("shell:bookmark:open:0"), SimError::make(ErrorCode::not_found, "bookmark"));
+  EXPECT_EQ(refusal("shell:download"), SimError::make(ErrorCode::invalid, "there is no page to save"));
   ms().browser = browser_at("http://page.test/");
   EXPECT_EQ(activate("shell:bookmark"), (Json{{"bookmarked", true}}));
   EXPECT_EQ(activate("shell:bookmark:toggle"), (Json{{"bookmarked", false}}));
 
   desktop().push_notice("mail", "Hello", "body", std::nullopt);
-  EXPECT_EQ(refusal("shell:notice:1"), SimError::make("not_found", "notice"));
-  EXPECT_EQ(refusal("shell:notice:-0"), SimError::make("invalid", "invalid notice"));
+  EXPECT_EQ(refusal("shell:notice:1"), SimError::make(ErrorCode::not_found, "notice"));
+  EXPECT_EQ(refusal("shell:notice:-0"), SimError::make(ErrorCode::invalid, "invalid notice"));
   EXPECT_EQ(activate("shell:notice:0"), Json(nullptr));
   EXPECT_TRUE(desktop().notifications[0].seen);
 
   EXPECT_EQ(refusal("shell:sharenotes"),
-            SimError::make("invalid", "nothing here can receive a share"));
+            SimError::make(ErrorCode::invalid, "nothing here can receive a share"));
   EXPECT_EQ(refusal("shell:share::mail"),
-            SimError::make("not_found", "no application to share with"));
+            SimError::make(ErrorCode::not_found, "no application to share with"));
 }
 
 TEST_F(ShellInteractions, FilesWindowsGoUpUnlessAtTheRoot) {

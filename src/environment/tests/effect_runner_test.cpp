@@ -41,7 +41,7 @@ TEST_F(EffectRunner, AtMostSixtyFourEffectsRunFollowUpsIncluded) {
 
   applications::AppEffects folders;
   for (int i = 0; i < 65; ++i) folders.push_back(fx::CreateFolder{"/tmp/d" + std::to_string(i)});
-  EXPECT_EQ(run(folders), fail("invalid", "application effect budget exceeded"));
+  EXPECT_EQ(run(folders), fail(ErrorCode::invalid, "application effect budget exceeded"));
   EXPECT_TRUE(exists("/tmp/d63"));  // the first 64 keep their results
   EXPECT_FALSE(exists("/tmp/d64"));
 }
@@ -60,7 +60,7 @@ TEST_F(EffectRunner, ApplicationRequestsAreCheckedBeforeAnythingIsSent) {
   for (const auto& c : cases) {
     const size_t before = journalled();
     EXPECT_EQ(run({fx::ServiceRequest{"r1", c.method, c.url, {}, 1}}),
-              fail("invalid", c.message))
+              fail(ErrorCode::invalid, c.message))
         << c.method;
     EXPECT_EQ(journalled(), before) << c.method;
   }
@@ -70,7 +70,7 @@ TEST_F(EffectRunner, FailureStopsTheRunAndKeepsEarlierWork) {
   const auto result = run({fx::CreateFolder{"/tmp/a"}, fx::CreateFile{"/tmp/a"},
                            fx::CreateFolder{"/tmp/c"}});
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().code, "computer");
+  EXPECT_EQ(result.error().code, ErrorCode::computer);
   EXPECT_TRUE(result.error().message.starts_with("already exists: ")) << result.error().message;
   EXPECT_TRUE(exists("/tmp/a"));
   EXPECT_FALSE(exists("/tmp/c"));
@@ -86,7 +86,7 @@ TEST_F(EffectRunner, EffectsRunInQueueOrder) {
 
 TEST_F(EffectRunner, WindowRefusalsBecomeInvalidErrors) {
   // The file is written before the window is asked, and stays written.
-  EXPECT_EQ(run({fx::SaveFile{"/tmp/s.txt", {'h', 'i'}, 999}}), fail("invalid", "window not found"));
+  EXPECT_EQ(run({fx::SaveFile{"/tmp/s.txt", {'h', 'i'}, 999}}), fail(ErrorCode::invalid, "window not found"));
   EXPECT_TRUE(exists("/tmp/s.txt"));
 }
 
@@ -122,9 +122,9 @@ TEST_F(EffectRunner, NetworkEffectsNeedTheBrowserFamily) {
   };
   const size_t before = journalled();
   EXPECT_EQ(run_as({fx::ServiceRequest{"r", "GET", "http://web.test/", {}, 1}}),
-            fail("denied", "network application interaction is not permitted"));
+            fail(ErrorCode::denied, "network application interaction is not permitted"));
   EXPECT_EQ(run_as({fx::DownloadUrl{"http://web.test/a"}}),
-            fail("denied", "network access is not permitted"));
+            fail(ErrorCode::denied, "network access is not permitted"));
   EXPECT_EQ(journalled(), before);
 }
 
@@ -174,7 +174,7 @@ TEST_F(EffectRunner, TerminalCommandsFillTheTranscriptAndThePrompt) {
 
   // The command has run and is journalled before the wrong window refuses.
   const size_t before = journalled();
-  EXPECT_EQ(run({fx::RunInTerminal{"echo x", 999}}), fail("invalid", "window not found"));
+  EXPECT_EQ(run({fx::RunInTerminal{"echo x", 999}}), fail(ErrorCode::invalid, "window not found"));
   EXPECT_GT(journalled(), before);
 }
 
@@ -186,10 +186,10 @@ TEST_F(EffectRunner, PicturesMoveThroughTheClipboard) {
   ms->desktop.windows[5] = window;
   ms->desktop.clipboard = applications::Clipboard{{"/tmp/a"}, true, std::nullopt};
 
-  EXPECT_EQ(run({fx::CopyPicture{{}, 5, 4096, 4097}}), fail("invalid", "that is too large to copy"));
+  EXPECT_EQ(run({fx::CopyPicture{{}, 5, 4096, 4097}}), fail(ErrorCode::invalid, "that is too large to copy"));
   EXPECT_EQ(run({fx::CopyPicture{{1, 2, 3}, 5, 1, 1}}),
-            fail("invalid", "pixel buffer does not match the image size"));
-  EXPECT_EQ(run({fx::CopyPicture{{}, 5, 0, 1}}), fail("invalid", "an image needs at least one pixel"));
+            fail(ErrorCode::invalid, "pixel buffer does not match the image size"));
+  EXPECT_EQ(run({fx::CopyPicture{{}, 5, 0, 1}}), fail(ErrorCode::invalid, "an image needs at least one pixel"));
   ASSERT_TRUE(run({fx::PastePicture{5}}));  // no picture yet: the window is told
   ms = desktop_extensions::require_machine(world, session, "pc").value();
   EXPECT_EQ(std::get<applications::NativeApp>(ms->desktop.windows.at(5).state)
@@ -212,7 +212,7 @@ TEST_F(EffectRunner, PixelEffectsWithoutAGraphicsHost) {
   window.state = applications::NativeApp{"paint", Json::object()};
   ms->desktop.windows[5] = window;
   EXPECT_EQ(run({fx::SaveImage{"/tmp/i.png", {0, 0, 0, 0}, 5, 1, 1}}),
-            fail("invalid", "this build cannot encode images"));
+            fail(ErrorCode::invalid, "this build cannot encode images"));
   ASSERT_TRUE(run({fx::LoadImage{"/tmp/i.png", 5}, fx::RenderText{"hi", 5, 12, 0}}));
   ms = desktop_extensions::require_machine(world, session, "pc").value();
   const Json& failures =
@@ -222,7 +222,7 @@ TEST_F(EffectRunner, PixelEffectsWithoutAGraphicsHost) {
 
   // A screenshot checks the grant before it builds anything.
   EXPECT_EQ(run({fx::Screenshot{""}}),
-            std::unexpected(SimError::with_reason("denied", "pixel capture is not permitted",
+            std::unexpected(SimError::with_reason(ErrorCode::denied, "pixel capture is not permitted",
                                                   "pixels_not_granted")));
 }
 

@@ -99,10 +99,10 @@ TEST_F(FileEffects, OpenInEditorShowsReplacementCharactersAndFailsOnMissingFiles
 
   const auto missing = run({fx::OpenInEditor{"/tmp/none", editor}});
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().code, "computer");
+  EXPECT_EQ(missing.error().code, ErrorCode::computer);
   const uint64_t terminal = add_window(applications::Terminal{});
   EXPECT_EQ(run({fx::OpenInEditor{"/tmp/x", terminal}}),
-            fail("invalid", "window is not an editor"));
+            fail(ErrorCode::invalid, "window is not an editor"));
 }
 
 TEST_F(FileEffects, ExportAndImportFailuresGoToTheWindow) {
@@ -119,7 +119,7 @@ TEST_F(FileEffects, FileManagerOperationsPassKernelRefusalsThrough) {
   put("/tmp/exists", {});
   const auto created = run({fx::CreateFile{"/tmp/exists"}});
   ASSERT_FALSE(created);
-  EXPECT_EQ(created.error().code, "computer");
+  EXPECT_EQ(created.error().code, ErrorCode::computer);
   EXPECT_EQ(created.error().message, "already exists: /tmp/exists");
 
   ASSERT_TRUE(run({fx::CreateFile{"/tmp/gone"}, fx::TrashPath{"/tmp/gone", ""}}));

@@ -107,9 +107,9 @@ TEST_F(FolderListing, ListingFailuresDependOnTheAskingWindow) {
 
   const uint64_t terminal = add_window(applications::Terminal{});
   const uint64_t native = add_window(applications::NativeApp{"photos", Json::object()});
-  EXPECT_EQ(run({fx::ListFolder{"/tmp/none", terminal, 0}}), fail("not_found", "directory"));
-  EXPECT_EQ(run({fx::ListFolder{"/tmp/locked", terminal, 0}}), fail("denied", "directory access denied"));
-  EXPECT_EQ(run({fx::ListFolder{"/tmp/none", 999, 0}}), fail("invalid", "window not found"));
+  EXPECT_EQ(run({fx::ListFolder{"/tmp/none", terminal, 0}}), fail(ErrorCode::not_found, "directory"));
+  EXPECT_EQ(run({fx::ListFolder{"/tmp/locked", terminal, 0}}), fail(ErrorCode::denied, "directory access denied"));
+  EXPECT_EQ(run({fx::ListFolder{"/tmp/none", 999, 0}}), fail(ErrorCode::invalid, "window not found"));
   ASSERT_TRUE(run({fx::ListFolder{"/tmp/none", native, 0}}));
   const auto& desktop = desktop_extensions::require_machine(world, session, "pc").value()->desktop;
   EXPECT_EQ(std::get<applications::NativeApp>(desktop.windows.at(native).state)
@@ -130,7 +130,7 @@ TEST_F(FolderListing, ListingFillsTheFileManagerTabSorted) {
   std::vector<std::string> names;
   for (const FileRow& r : entries) names.push_back(r.entry);
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b/", "c"}));
-  EXPECT_EQ(run({fx::ListFolder{"/tmp/f", window, 1}}), fail("invalid", "tab not found"));
+  EXPECT_EQ(run({fx::ListFolder{"/tmp/f", window, 1}}), fail(ErrorCode::invalid, "tab not found"));
 }
 
 TEST_F(FolderListing, WalksGoDepthFirstInNameOrderWithinTheirDepth) {

@@ -12,7 +12,7 @@ namespace {
 
 using namespace testing;
 
-const SimError k_missing_string = SimError::make("invalid", "missing string argument");
+const SimError k_missing_string = SimError::make(ErrorCode::invalid, "missing string argument");
 
 class KernelActions : public ::testing::Test {
  protected:
@@ -61,8 +61,8 @@ TEST_F(KernelActions, PayloadFieldsAreReadInOrderBeforeTheKernelIsAsked) {
       {"read", Json::object(), "ghost", k_missing_string},
       {"read", Json::array({"/tmp/x"}), "pc", k_missing_string},
       // Listing and stat find the computer first.
-      {"list", Json::object(), "ghost", SimError::make("not_found", "computer ghost")},
-      {"stat", Json::object(), "ghost", SimError::make("not_found", "computer ghost")},
+      {"list", Json::object(), "ghost", SimError::make(ErrorCode::not_found, "computer ghost")},
+      {"stat", Json::object(), "ghost", SimError::make(ErrorCode::not_found, "computer ghost")},
       {"list", Json("/tmp"), "pc", k_missing_string},
       {"stat", Json(), "pc", k_missing_string},
   };
@@ -75,7 +75,7 @@ TEST_F(KernelActions, PayloadFieldsAreReadInOrderBeforeTheKernelIsAsked) {
 
 TEST_F(KernelActions, KernelFileErrorsPassThrough) {
   const SimError e = error_of(fs("read", Json{{"path", "/missing"}}));
-  EXPECT_EQ(e.code, "computer");
+  EXPECT_EQ(e.code, ErrorCode::computer);
   EXPECT_FALSE(e.reason);
 }
 
@@ -92,8 +92,8 @@ TEST_F(KernelActions, ListHidesWhyAccessOrReadingFailed) {
   EXPECT_EQ(*listed, Json(pc.vfs.read_dir("/home/alice/d").value()));  // the file system's order
   EXPECT_EQ(listed->size(), 3u);
 
-  const SimError denied = SimError::make("denied", "directory access denied");
-  const SimError not_dir = SimError::make("not_found", "directory");
+  const SimError denied = SimError::make(ErrorCode::denied, "directory access denied");
+  const SimError not_dir = SimError::make(ErrorCode::not_found, "directory");
   EXPECT_EQ(error_of(fs("list", Json{{"path", "/private"}})), denied);
   EXPECT_EQ(error_of(fs("list", Json{{"path", "/nowhere"}})), denied);
   EXPECT_EQ(error_of(fs("list", Json{{"path", "d/a"}})), denied);  // a file is not searchable
@@ -124,7 +124,7 @@ TEST_F(KernelActions, StatFollowsLinksWithoutPermissionChecks) {
   for (const char* key :
        {"inode", "group", "mode", "links", "is_dir", "created", "accessed", "modified", "changed"})
     EXPECT_TRUE(stat->contains(key)) << key;
-  EXPECT_EQ(error_of(fs("stat", Json{{"path", "dangling"}})), SimError::make("not_found", "path"));
+  EXPECT_EQ(error_of(fs("stat", Json{{"path", "dangling"}})), SimError::make(ErrorCode::not_found, "path"));
 }
 
 // ---- HTTP ------------------------------------------------------------------------
@@ -165,7 +165,7 @@ TEST_F(KernelActions, HttpRefusesMalformedRequestsAsSerializationErrors) {
   };
   for (const Json& payload : payloads) {
     const SimError e = error_of(act(world, session, "http.v1", "request", "pc", payload));
-    EXPECT_EQ(e.code, "serialization") << json::to_text(payload);
+    EXPECT_EQ(e.code, ErrorCode::serialization) << json::to_text(payload);
     EXPECT_FALSE(e.reason);
   }
 }
@@ -173,7 +173,7 @@ TEST_F(KernelActions, HttpRefusesMalformedRequestsAsSerializationErrors) {
 TEST_F(KernelActions, HttpTransportErrorsPassThrough) {
   const SimError e = error_of(act(world, session, "http.v1", "request", "pc",
                                   Json{{"method", "GET"}, {"url", "http://nowhere.test/"}}));
-  EXPECT_EQ(e.code, "dns");
+  EXPECT_EQ(e.code, ErrorCode::dns);
 }
 
 // ---- terminal ----------------------------------------------------------------------
@@ -193,7 +193,7 @@ TEST_F(KernelActions, TerminalResultIsAnsweredAndKeptOnTheMachineSession) {
 
 TEST_F(KernelActions, TerminalOnAMachineOutsideTheSessionRunsThenFails) {
   const auto r = act(world, session, "terminal.v1", "execute", "box", Json{{"command", "echo hi"}});
-  EXPECT_EQ(error_of(r), SimError::make("denied", "machine unavailable"));
+  EXPECT_EQ(error_of(r), SimError::make(ErrorCode::denied, "machine unavailable"));
   EXPECT_EQ(last_event().kind, "terminal.output");
   EXPECT_EQ(last_event().machine, "box");
 }
@@ -223,7 +223,7 @@ TEST_F(KernelActions, OpenRequestsWithoutTheApplicationGrantFailLineByLine) {
 
   EXPECT_EQ(
       desktop_extensions::launch_application(world, "session-9", "pc", "agent", result).error(),
-      SimError::with_reason("denied", "unknown actor session", "unknown_session"));
+      SimError::with_reason(ErrorCode::denied, "unknown actor session", "unknown_session"));
 }
 
 TEST_F(KernelActions, OpenRequestsPickTheirApplicationAndReportFailedLaunches) {
@@ -243,7 +243,7 @@ TEST_F(KernelActions, OpenRequestsPickTheirApplicationAndReportFailedLaunches) {
   shell::ExecResult lost;
   lost.open = {"/tmp"};
   EXPECT_EQ(desktop_extensions::launch_application(world, granted, "ghost", "agent", lost).error(),
-            SimError::make("not_found", "computer ghost"));
+            SimError::make(ErrorCode::not_found, "computer ghost"));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST_F(KeyboardTest, MissingArgumentsFailFirst) {
     for (const Json& payload : {Json(), Json{{"key", 1}, {"text", 1}}}) {
       EXPECT_EQ(keyboard_action(world, session, "agent",
                                      ActionEnvelope{"keyboard.v1", op, "pc", payload}),
-                fail("invalid", "missing string argument"))
+                fail(ErrorCode::invalid, "missing string argument"))
           << op << payload;
     }
   }
@@ -70,7 +70,7 @@ TEST_F(KeyboardTest, ShellChordsNeedADesktopFamily) {
 TEST_F(KeyboardTest, EnterInTheAddressFieldNeedsTheBrowserGrant) {
   start({"application.v1", "keyboard.v1"});
   ms().address_focused = true;
-  EXPECT_EQ(key("Enter"), fail("denied", "browser navigation is not permitted"));
+  EXPECT_EQ(key("Enter"), fail(ErrorCode::denied, "browser navigation is not permitted"));
   EXPECT_TRUE(ms().address_focused);
 }
 
@@ -79,16 +79,16 @@ TEST_F(KeyboardTest, AnActiveApplicationTakesKeysAndTextBeforeTheAddressFieldAnd
   ms().active_app = "inst";
   ms().address_focused = true;
   // No instance is registered under that id: the refusal shows where the input went.
-  EXPECT_EQ(type("hello"), fail("not_found", "app instance"));
+  EXPECT_EQ(type("hello"), fail(ErrorCode::not_found, "app instance"));
   ms().address_focused = false;
   ms().browser_visible = true;
-  EXPECT_EQ(key("Ctrl+="), fail("not_found", "app instance"));
+  EXPECT_EQ(key("Ctrl+="), fail(ErrorCode::not_found, "app instance"));
 }
 
 TEST_F(KeyboardTest, TypingIntoTheFocusedBrowserPageNeedsAFocusedInput) {
   start();
   ms().browser_visible = true;
-  EXPECT_EQ(type("x"), fail("invalid", "no focused input"));
+  EXPECT_EQ(type("x"), fail(ErrorCode::invalid, "no focused input"));
 }
 
 TEST_F(KeyboardTest, PhonesSwallowInputThatHasNowhereToGo) {
@@ -119,7 +119,7 @@ TEST_F(KeyboardTest, DesktopsLeaveKeysToTheWindowsWhenNothingIsOpen) {
   EXPECT_EQ(desktop_extensions::shell_key_input(world, session, "pc", "agent", "Escape"), false);
   EXPECT_EQ(desktop_extensions::shell_text_input(world, session, "pc", "a"), false);
   EXPECT_EQ(desktop_extensions::shell_key_input(world, "nobody", "pc", "agent", "a"),
-            fail("denied", "machine unavailable"));
+            fail(ErrorCode::denied, "machine unavailable"));
 }
 
 }  // namespace

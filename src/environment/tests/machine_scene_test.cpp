@@ -56,7 +56,7 @@ TEST(MachineScene, EntryChecksComeInOrder) {
     uint32_t width, height;
     std::optional<SimError> want;
   };
-  const SimError viewport = SimError::make("invalid", "invalid viewport");
+  const SimError viewport = SimError::make(ErrorCode::invalid, "invalid viewport");
   const Case cases[] = {
       {"s-ok", 4096, 4096, std::nullopt},
       {"s-semantic", 1, 1, std::nullopt},
@@ -65,11 +65,11 @@ TEST(MachineScene, EntryChecksComeInOrder) {
       {"s-ok", 1024, 0, viewport},
       {"nobody", 0, 768, viewport},  // the session is not looked up first
       {"nobody", 800, 600,
-       SimError::with_reason("denied", "unknown actor session", "unknown_session")},
+       SimError::with_reason(ErrorCode::denied, "unknown actor session", "unknown_session")},
       {"s-blind", 800, 600,
-       SimError::with_reason("denied", "visual observation is not permitted",
+       SimError::with_reason(ErrorCode::denied, "visual observation is not permitted",
                              "visual_observation_not_granted")},
-      {"s-lost", 800, 600, SimError::make("denied", "machine unavailable")},
+      {"s-lost", 800, 600, SimError::make(ErrorCode::denied, "machine unavailable")},
   };
   for (const Case& c : cases) {
     const auto scene = machine_scene(world, c.session, c.width, c.height);

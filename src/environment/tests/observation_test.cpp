@@ -104,16 +104,16 @@ TEST(Observe, SemanticPages) {
   const auto failed = observe(f.world, f.session);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(),
-            desktop_extensions::action_error(SimError::make("not_found", "app instance")));
+            desktop_extensions::action_error(SimError::make(ErrorCode::not_found, "app instance")));
 }
 
 TEST(Observe, UnknownSessionAndVanishedComputer) {
   Fixture f = open_on({"filesystem.v1"});
   EXPECT_EQ(observe(f.world, "nope").error(),
-            SimError::with_reason("denied", "unknown actor session", "unknown_session"));
+            SimError::with_reason(ErrorCode::denied, "unknown actor session", "unknown_session"));
   auto& machines = f.world.sessions.mut().at(f.session).machines;
   machines.emplace("ghost", MachineSession{});
-  EXPECT_EQ(observe(f.world, f.session).error(), SimError::make("not_found", "computer ghost"));
+  EXPECT_EQ(observe(f.world, f.session).error(), SimError::make(ErrorCode::not_found, "computer ghost"));
 }
 
 TEST(Observe, ModuleChannelsAnswerThemselves) {

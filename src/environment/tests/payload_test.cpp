@@ -36,16 +36,16 @@ TEST(ReadModifiers, MatchesWholeNamesIgnoringAsciiCase) {
 }
 
 TEST(FileErrorText, ChoosesTheSentenceByExactCode) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"quota", "there is not enough space"},
-      {"no_space", "there is not enough space"},
-      {"denied", "you don't have permission"},
-      {"not_found", "the file or its folder does not exist"},
-      {"computer", "the file could not be accessed"},
-      {"Denied", "the file could not be accessed"},
+  const std::pair<ErrorCode, const char*> cases[] = {
+      {ErrorCode::quota, "there is not enough space"},
+      {ErrorCode::no_space, "there is not enough space"},
+      {ErrorCode::denied, "you don't have permission"},
+      {ErrorCode::not_found, "the file or its folder does not exist"},
+      {ErrorCode::computer, "the file could not be accessed"},
+      {ErrorCode::forbidden, "the file could not be accessed"},
   };
   for (const auto& [code, sentence] : cases)
-    EXPECT_EQ(file_error_text(SimError::make(code, "whatever")), sentence) << code;
+    EXPECT_EQ(file_error_text(SimError::make(code, "whatever")), sentence) << to_string(code);
 }
 
 // ---- home folders ------------------------------------------------------------

@@ -24,9 +24,9 @@ TEST(PointerInput, ModifierListsAndButtons) {
       {Json{{"modifiers", nullptr}}, uint8_t{0}},
       {Json{{"modifiers", {"CMD"}}}, uint8_t{8}},
       {Json{{"modifiers", {"Control", "option", "Shift"}}}, uint8_t{7}},
-      {Json{{"modifiers", {"Shift", 3}}}, fail("invalid", "modifiers are key names")},
-      {Json{{"modifiers", "shift"}}, fail("invalid", "modifiers are a list of key names")},
-      {Json{{"modifiers", {"Hyper"}}}, fail("invalid", "unknown modifier hyper")},
+      {Json{{"modifiers", {"Shift", 3}}}, fail(ErrorCode::invalid, "modifiers are key names")},
+      {Json{{"modifiers", "shift"}}, fail(ErrorCode::invalid, "modifiers are a list of key names")},
+      {Json{{"modifiers", {"Hyper"}}}, fail(ErrorCode::invalid, "unknown modifier hyper")},
   };
   for (const Case& c : cases) EXPECT_EQ(pointer_modifiers(c.payload), c.expected) << c.payload;
 
@@ -108,7 +108,7 @@ TEST_F(PointerTest, InputIsClampedAndStoredBeforeAnythingElse) {
   for (const Json& x : {Json(12.5), Json("12"), Json()}) {
     Json p{{"y", 1}};
     if (!x.is_null()) p["x"] = x;
-    EXPECT_EQ(pointer("click", p), fail("invalid", "x required")) << p;
+    EXPECT_EQ(pointer("click", p), fail(ErrorCode::invalid, "x required")) << p;
   }
 
   ASSERT_TRUE(pointer("move", Json{{"x", 1}, {"y", 1}, {"width", 10000}}));
@@ -119,7 +119,7 @@ TEST_F(PointerTest, InputIsClampedAndStoredBeforeAnythingElse) {
   // A refused modifier list keeps the position but not the modifiers.
   desktop().pointer_modifiers = 4;
   EXPECT_EQ(pointer("click", Json{{"x", 5}, {"y", 6}, {"modifiers", {"shift", 3}}}),
-            fail("invalid", "modifiers are key names"));
+            fail(ErrorCode::invalid, "modifiers are key names"));
   EXPECT_EQ(ms().pointer_position, (std::pair<int32_t, int32_t>{5, 6}));
   EXPECT_EQ(desktop().pointer_modifiers, 4);
   ASSERT_TRUE(pointer("cancel", Json{{"x", 5}, {"y", 6}, {"modifiers", {"CMD"}}, {"button", 7}}));
@@ -131,7 +131,7 @@ TEST_F(PointerTest, SceneStagesNeedAVisualGrant) {
   open_session_with({"application.v1"}, "ubuntu", {});
   const Result<Json> clicked = pointer("click", Json{{"x", 5}, {"y", 6}});
   ASSERT_FALSE(clicked);
-  EXPECT_EQ(clicked.error().code, "denied");
+  EXPECT_EQ(clicked.error().code, ErrorCode::denied);
   EXPECT_EQ(ms().pointer_position, (std::pair<int32_t, int32_t>{5, 6}));
 }
 
@@ -210,14 +210,14 @@ TEST_F(PointerTest, WindowPartsPressReleaseAndClick) {
   EXPECT_FALSE(desktop().windows.contains(5));
 
   // A click closes without a press; an unknown part fails after focusing.
-  EXPECT_EQ(route("click", "window:6:bogus"), fail("invalid", "unknown window interaction"));
+  EXPECT_EQ(route("click", "window:6:bogus"), fail(ErrorCode::invalid, "unknown window interaction"));
   EXPECT_EQ(desktop().focused, 6u);
   EXPECT_EQ(route("click", "window:6:close"), Json());
   EXPECT_TRUE(desktop().windows.empty());
 
-  EXPECT_EQ(route("click", "window:6"), fail("invalid", "invalid window interaction"));
-  EXPECT_EQ(route("click", "window:six:close"), fail("invalid", "invalid window id"));
-  EXPECT_EQ(route("click", "window:9:close"), fail("invalid", "window not found"));
+  EXPECT_EQ(route("click", "window:6"), fail(ErrorCode::invalid, "invalid window interaction"));
+  EXPECT_EQ(route("click", "window:six:close"), fail(ErrorCode::invalid, "invalid window id"));
+  EXPECT_EQ(route("click", "window:9:close"), fail(ErrorCode::invalid, "window not found"));
 }
 
 TEST_F(PointerTest, WindowPartsNeedTheApplicationGrant) {
@@ -252,7 +252,7 @@ TEST_F(PointerTest, ContentTargetsByOpAndOwner) {
   EXPECT_EQ(route("down", surface), Json());
   const Result<Json> clicked = route("click", surface);
   ASSERT_FALSE(clicked);
-  EXPECT_EQ(clicked.error(), SimError::make("not_found", "app instance"));
+  EXPECT_EQ(clicked.error(), SimError::make(ErrorCode::not_found, "app instance"));
   // Closing the module's window hands the desktop back.
   EXPECT_EQ(route("click", std::string(k_app_window_prefix) + "close"), Json());
   EXPECT_EQ(ms().active_app, std::nullopt);
@@ -271,7 +271,7 @@ TEST_F(PointerTest, OpeningAFileNeedsItsApplication) {
   files.tabs.push_back(tab);
   add_window(4, files);
   focus(4);
-  EXPECT_EQ(route("double_click", "open:2"), fail("not_found", "application is not installed"));
+  EXPECT_EQ(route("double_click", "open:2"), fail(ErrorCode::not_found, "application is not installed"));
 }
 
 }  // namespace

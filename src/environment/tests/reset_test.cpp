@@ -221,7 +221,7 @@ TEST(Reset, RefusedRebuildChangesNothing) {
   world.kernel.host_generation = std::numeric_limits<uint64_t>::max();
   const std::string before = state_hash(world).value();
   const auto journal = world.journal;
-  EXPECT_EQ(reset(world, 3).error(), SimError::make("invalid", "host generation exhausted"));
+  EXPECT_EQ(reset(world, 3).error(), SimError::make(ErrorCode::invalid, "host generation exhausted"));
   EXPECT_EQ(state_hash(world).value(), before);
   EXPECT_TRUE(world.journal.shares_with(journal));
 }
@@ -237,7 +237,7 @@ TEST(Reset, FailingHomeFoldersStopAtTheSessionThatFails) {
 
   const auto reset_result = reset(world, 0);
   ASSERT_FALSE(reset_result);
-  EXPECT_EQ(reset_result.error().code, "computer");
+  EXPECT_EQ(reset_result.error().code, ErrorCode::computer);
   EXPECT_EQ(world.kernel.host_generation, 1u);
   EXPECT_EQ(world.sessions->at(first).machines.at("m1").desktop.theme, 2);
   // The sessions after the failing one are reset but not prepared again.

@@ -54,7 +54,7 @@ TEST(Journal, AnyBrokenLinkIsRefused) {
     apply(journal);
     const auto verified = verify_journal(journal);
     ASSERT_FALSE(verified) << name;
-    EXPECT_EQ(verified.error(), SimError::make("invalid", "invalid action journal")) << name;
+    EXPECT_EQ(verified.error(), SimError::make(ErrorCode::invalid, "invalid action journal")) << name;
   }
 }
 

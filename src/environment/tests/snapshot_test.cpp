@@ -123,10 +123,10 @@ void capture(MachineSession& state, uint64_t target, std::string operation) {
 struct RestoreCase {
   const char* name;
   std::function<void(Snapshot&, Sessions&)> edit;
-  SimError expected;  // code empty: the snapshot is accepted
+  std::optional<SimError> expected;  // none: the snapshot is accepted
 };
 
-SimError invalid(const char* message) { return SimError::make("invalid", message); }
+SimError invalid(const char* message) { return SimError::make(ErrorCode::invalid, message); }
 
 const std::vector<RestoreCase>& restore_cases() {
   static const std::vector<RestoreCase> cases = {
@@ -285,7 +285,7 @@ const std::vector<RestoreCase>& restore_cases() {
        [](Snapshot&, Sessions& t) {
          m1(t).registered.instances["a"] = AppInstance{"ghost", 1, Json()};
        },
-       SimError::make("unknown_application", "unregistered application ghost")},
+       SimError::make(ErrorCode::unknown_application, "unregistered application ghost")},
       {"application version mismatch",
        [](Snapshot&, Sessions& t) {
          m1(t).registered.instances["a"] = AppInstance{"notes", 1, Json()};
@@ -298,7 +298,7 @@ const std::vector<RestoreCase>& restore_cases() {
        {}},
       {"checkpoint with live host effects",
        [](Snapshot& s, Sessions&) { s.kernel.external_pending = true; },
-       SimError::make("external_effect_pending", "checkpoint contains live host effects")},
+       SimError::make(ErrorCode::external_effect_pending, "checkpoint contains live host effects")},
   };
   return cases;
 }
@@ -324,14 +324,14 @@ TEST(Restore, ChecksEverySessionBeforeChangingAnything) {
     const std::string before = hash_of(world);
     const uint64_t generation = world.kernel.host_generation;
     const auto restored = restore(world, s);
-    if (c.expected.code.empty()) {
+    if (!c.expected) {
       ASSERT_TRUE(restored) << restored.error().display();
       EXPECT_EQ(world.kernel.host_generation, generation + 1);
       EXPECT_EQ(*world.sessions, *s.sessions);
       continue;
     }
     ASSERT_FALSE(restored);
-    EXPECT_EQ(restored.error(), c.expected);
+    EXPECT_EQ(restored.error(), *c.expected);
     EXPECT_EQ(hash_of(world), before);
     EXPECT_EQ(world.kernel.host_generation, generation);
     EXPECT_EQ(world.next_session, 2u);
@@ -345,11 +345,11 @@ TEST(Fork, RefusesWhatRestoreRefusesAndLeavesTheCallerAlone) {
   for (const RestoreCase& c : restore_cases()) {
     SCOPED_TRACE(c.name);
     const auto forked = fork(world, edited(base, c));
-    if (c.expected.code.empty()) {
+    if (!c.expected) {
       EXPECT_TRUE(forked) << forked.error().display();
     } else {
       ASSERT_FALSE(forked);
-      EXPECT_EQ(forked.error(), c.expected);
+      EXPECT_EQ(forked.error(), *c.expected);
     }
     EXPECT_EQ(hash_of(world), before);
   }
@@ -449,13 +449,13 @@ TEST(PortableSnapshot, ExportWaitsForLiveHostEffects) {
   EnvironmentWorld world = make_world();
   world.kernel.external_pending["req-1"] = kernel::PendingHostEffect{"m1", "agent"};
   EXPECT_EQ(export_snapshot(world).error(),
-            SimError::make("external_effect_pending",
+            SimError::make(ErrorCode::external_effect_pending,
                            "complete live host effects before portable snapshot or fork"));
   const Snapshot s = snapshot(world);
   EXPECT_TRUE(s.kernel.external_pending);
   world.kernel.external_pending.clear();
   EXPECT_EQ(restore(world, s).error().message, "checkpoint contains live host effects");
-  EXPECT_EQ(fork(world, s).error().code, "external_effect_pending");
+  EXPECT_EQ(fork(world, s).error().code, ErrorCode::external_effect_pending);
 }
 
 TEST(Restore, HostGenerationExhaustedChangesNothing) {

@@ -72,11 +72,11 @@ TEST(Step, RefusesUnknownSessionsAndBatchesOverBudgetChangingNothing) {
   const auto unknown = step(world, "session-9", {});
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(),
-            SimError::with_reason("denied", "unknown actor session", "unknown_session"));
+            SimError::with_reason(ErrorCode::denied, "unknown actor session", "unknown_session"));
 
   const auto over = step(world, session, {run("true"), run("true"), run("true")});
   ASSERT_FALSE(over);
-  EXPECT_EQ(over.error(), SimError::with_reason("denied", "action batch exceeds budget",
+  EXPECT_EQ(over.error(), SimError::with_reason(ErrorCode::denied, "action batch exceeds budget",
                                                 "action_budget_exceeded"));
   EXPECT_EQ(journal_size(world), events);
   EXPECT_TRUE(world.journal->entries.empty());
@@ -124,7 +124,7 @@ TEST(Step, GrantRefusalsBecomeOutcomesAndTheBatchGoesOn) {
     ASSERT_TRUE(o.error);
     EXPECT_EQ(o.error->reason, reasons[i]);
     EXPECT_EQ(*o.error, desktop_extensions::action_error(SimError::with_reason(
-                            "denied", "action is not permitted", reasons[i])));
+                            ErrorCode::denied, "action is not permitted", reasons[i])));
     EXPECT_FALSE(o.effect) << i;
   }
   const ActionOutcome& ran = result->outcomes[2];

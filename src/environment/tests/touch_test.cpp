@@ -288,7 +288,7 @@ TEST_F(TouchScrollTest, PaneOffsetsOfBrowserAndOtherWindows) {
   EXPECT_EQ(set_pane_offset(world, session, "pc", 3, "page", -5), true);  // held at 0
   EXPECT_EQ(offset_of(3, "page"), 0);
   EXPECT_EQ(set_pane_offset(world, session, "pc", 9, "page", 1),
-            fail("invalid", "window not found"));
+            fail(ErrorCode::invalid, "window not found"));
   EXPECT_TRUE(ms().scrolled);
 }
 

@@ -94,8 +94,8 @@ TEST_F(WheelTest, ScrollingNeedsAVisualGrant) {
   open_with({"application.v1"}, {});
   const Result<Json> scrolled = wheel(Json{{"x", 5}, {"y", 5}, {"delta_y", 10}});
   ASSERT_FALSE(scrolled);
-  EXPECT_EQ(scrolled.error().code, "denied");
-  EXPECT_EQ(wheel(Json{{"y", 5}}), fail("invalid", "x required"));
+  EXPECT_EQ(scrolled.error().code, ErrorCode::denied);
+  EXPECT_EQ(wheel(Json{{"y", 5}}), fail(ErrorCode::invalid, "x required"));
 }
 
 TEST_F(WheelTest, TheWindowUnderThePointerTakesTheWheelFirst) {

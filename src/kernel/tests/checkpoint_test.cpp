@@ -39,7 +39,7 @@ std::string text_of(const Snapshot& s) { return json::write_text(s); }
 
 Result<Snapshot> read_checkpoint(std::string_view text) {
   auto read = json::read_text<Snapshot>(text);
-  if (!read) return fail("serialization", read.error().display());
+  if (!read) return fail(ErrorCode::serialization, read.error().display());
   return std::move(*read);
 }
 
@@ -97,7 +97,7 @@ TEST(Checkpoint, RefusalsInOrder) {
   struct Case {
     const char* name;
     Edit edit;
-    const char* code;
+    ErrorCode code;
     const char* message;
   };
   auto state = [](Snapshot& s) -> State& { return s.state.mut(); };
@@ -123,33 +123,33 @@ TEST(Checkpoint, RefusalsInOrder) {
          s.external_pending = true;
          s.engine = "other";
        },
-       "external_effect_pending", "checkpoint contains live host effects"},
+       ErrorCode::external_effect_pending, "checkpoint contains live host effects"},
       {"engine one character off, before the definition",
        [&](Snapshot& s) {
          s.engine = "zephyrlattice/0.1.3";
          definition(s).schema_version = 2;
        },
-       "invalid", "incompatible kernel checkpoint version"},
-      {"version", [](Snapshot& s) { s.version = 2; }, "invalid",
+       ErrorCode::invalid, "incompatible kernel checkpoint version"},
+      {"version", [](Snapshot& s) { s.version = 2; }, ErrorCode::invalid,
        "incompatible kernel checkpoint version"},
       {"definition fails validation", [&](Snapshot& s) { definition(s).schema_version = 2; },
-       "invalid", "unsupported world schema version"},
+       ErrorCode::invalid, "unsupported world schema version"},
       {"baseline of another world",
        [](Snapshot& s) {
          protocol::WorldDefinition other = service_world_definition();
          other.id = "elsewhere";
          s.baseline = Cow<protocol::WorldDefinition>(other);
        },
-       "invalid", "checkpoint belongs to a different world definition"},
+       ErrorCode::invalid, "checkpoint belongs to a different world definition"},
       {"no baseline and another definition",
        [&](Snapshot& s) {
          s.baseline.reset();
          definition(s).metadata = Json{{"note", 1}};
        },
-       "invalid", "checkpoint belongs to a different world definition"},
-      {"module versions", [](Snapshot& s) { s.modules["scripted"] = "2"; }, "invalid",
+       ErrorCode::invalid, "checkpoint belongs to a different world definition"},
+      {"module versions", [](Snapshot& s) { s.modules["scripted"] = "2"; }, ErrorCode::invalid,
        "checkpoint service module versions differ"},
-      {"extra module kind", [](Snapshot& s) { s.modules["mail"] = "1"; }, "invalid",
+      {"extra module kind", [](Snapshot& s) { s.modules["mail"] = "1"; }, ErrorCode::invalid,
        "checkpoint service module versions differ"},
       {"phases out of order",
        [&](Snapshot& s) {
@@ -157,37 +157,37 @@ TEST(Checkpoint, RefusalsInOrder) {
          queue_entry(s, due, 1, 900, callback("web"));
          queue_entry(s, due, 0, 901, callback("web"));
        },
-       "determinism", "invalid scheduler order or sequence"},
+       ErrorCode::determinism, "invalid scheduler order or sequence"},
       {"bucket before the clock",
        [&](Snapshot& s) {
          const uint64_t tick = s.state->clock.tick;
          queue_entry(s, tick - 1, 3, 900, callback("web"));
        },
-       "determinism", "invalid scheduler deadline or empty bucket"},
+       ErrorCode::determinism, "invalid scheduler deadline or empty bucket"},
       {"sleeper due before the clock",
        [&](Snapshot& s) {
          State& st = state(s);
          computer::ProcessTable& table = st.computers.at("pc").mut().processes;
          ASSERT_TRUE(table.sleep_until(1, st.clock.tick - 1));
        },
-       "invalid", "checkpoint process deadline is in the past"},
+       ErrorCode::invalid, "checkpoint process deadline is in the past"},
       {"request for a missing service",
        [&](Snapshot& s) { queue_entry(s, s.state->clock.tick + 5000, 1, 900, http_to("gone")); },
-       "invalid", "checkpoint continuation service missing"},
+       ErrorCode::invalid, "checkpoint continuation service missing"},
       {"callback for a missing service",
        [&](Snapshot& s) { queue_entry(s, s.state->clock.tick + 5000, 3, 900, callback("gone")); },
-       "invalid", "checkpoint callback service missing"},
+       ErrorCode::invalid, "checkpoint callback service missing"},
       {"extra machine",
        [&](Snapshot& s) {
          State& st = state(s);
          st.computers.emplace("spare", st.computers.at("pc"));
        },
-       "invalid", "checkpoint instance set differs"},
-      {"missing service instance", [&](Snapshot& s) { state(s).services.erase("web"); }, "invalid",
+       ErrorCode::invalid, "checkpoint instance set differs"},
+      {"missing service instance", [&](Snapshot& s) { state(s).services.erase("web"); }, ErrorCode::invalid,
        "checkpoint instance set differs"},
       {"machine fails its own check",
        [&](Snapshot& s) { state(s).computers.at("pc").mut().cwd = "/home/alice/../alice"; },
-       "invalid", "computer cwd is not canonical"},
+       ErrorCode::invalid, "computer cwd is not canonical"},
       {"machine under another id",
        [&](Snapshot& s) {
          State& st = state(s);
@@ -195,9 +195,9 @@ TEST(Checkpoint, RefusalsInOrder) {
          st.computers.erase("pc");
          st.computers.emplace("pc2", machine);
        },
-       "invalid", "checkpoint missing computer"},
+       ErrorCode::invalid, "checkpoint missing computer"},
       {"service of another kind", [&](Snapshot& s) { state(s).services.at("web").kind = "other"; },
-       "invalid", "checkpoint missing service or wrong kind"},
+       ErrorCode::invalid, "checkpoint missing service or wrong kind"},
   };
   const Kernel k = busy_world();
   ASSERT_GT(k.state->clock.tick, 0u);
@@ -264,7 +264,7 @@ TEST(Checkpoint, ForkStartsFreshAndLeavesTheSourceAlone) {
 
   Snapshot refused = s;
   refused.external_pending = true;
-  EXPECT_EQ(from_checkpoint(k, refused).error().code, "external_effect_pending");
+  EXPECT_EQ(from_checkpoint(k, refused).error().code, ErrorCode::external_effect_pending);
 }
 
 TEST(CheckpointJson, RoundTripIntoAFreshWorld) {
@@ -323,8 +323,8 @@ TEST(CheckpointJson, ForeignTextIsReadThenRefused) {
     Kernel k = busy_world();
     const std::string before = write_state_json(k).value();
     const Snapshot read = read_checkpoint(c.text).value();
-    EXPECT_EQ(restore(k, read).error(), SimError::make("invalid", c.message));
-    EXPECT_EQ(from_checkpoint(k, read).error(), SimError::make("invalid", c.message));
+    EXPECT_EQ(restore(k, read).error(), SimError::make(ErrorCode::invalid, c.message));
+    EXPECT_EQ(from_checkpoint(k, read).error(), SimError::make(ErrorCode::invalid, c.message));
     EXPECT_EQ(write_state_json(k).value(), before);
     EXPECT_EQ(k.host_generation, 0u);
   }

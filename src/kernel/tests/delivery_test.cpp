@@ -61,11 +61,11 @@ TEST(Delivery, AnswersBreakingALimitAreRefusedWhole) {
       {"1024 effects", {{"x-emit", "1024"}}, std::nullopt, 1024},
       {"1025 effects",
        {{"x-emit", "1025"}},
-       SimError::make("budget", "too many service effects"),
+       SimError::make(ErrorCode::budget, "too many service effects"),
        0},
       {"timer past the end of time",
        {{"x-emit", "1"}, {"x-timer", std::to_string(k_max)}},
-       SimError::make("invalid", "timer overflow"),
+       SimError::make(ErrorCode::invalid, "timer overflow"),
        0},
   };
   for (const Case& c : cases) {
@@ -87,7 +87,7 @@ TEST(Delivery, AnswersBreakingALimitAreRefusedWhole) {
     const EventRecord& trace = last_of(k, "network.http_error");
     EXPECT_EQ(trace.machine, "pc");
     EXPECT_EQ(trace.data["destination"], "http://web.test/");
-    EXPECT_EQ(trace.data["detail"], c.error->code + ": " + c.error->message);
+    EXPECT_EQ(trace.data["detail"], c.error->display());
     EXPECT_EQ(journal(k).back().data["response"], (Json{{"Err", to_value(*c.error)}}));
   }
 }
@@ -103,22 +103,22 @@ TEST(Delivery, DestinationFailuresTravelBackAsTheResult) {
       {"service refuses",
        {{"x-fail", "boom"}},
        [](Kernel&) {},
-       SimError::make("service_failed", "boom")},
+       SimError::make(ErrorCode::service_failed, "boom")},
       {"instance gone",
        {},
        [](Kernel& k) { k.state.mut().services.erase("web"); },
-       SimError::make("not_found", "destination service instance")},
+       SimError::make(ErrorCode::not_found, "destination service instance")},
       {"implementation gone",
        {},
        [](Kernel& k) { k.state.mut().services.at("web").kind = "retired"; },
-       SimError::make("unknown_service", "unregistered service retired")},
+       SimError::make(ErrorCode::unknown_service, "unregistered service retired")},
       {"listener taken over",
        {},
        [](Kernel& k) {
          for (auto& l : k.state.mut().network.mut().config.listeners)
            if (l.service == "web") l.service = "api";
        },
-       SimError::make("connection_refused",
+       SimError::make(ErrorCode::connection_refused,
                       "connection refused: service web no longer owns destination listener")},
   };
   for (const Case& c : cases) {
@@ -135,7 +135,7 @@ TEST(Delivery, DestinationFailuresTravelBackAsTheResult) {
     ASSERT_GE(j.size(), 2u);
     const EventRecord& trace = j[j.size() - 2];
     EXPECT_EQ(trace.kind, "network.http_error");
-    EXPECT_EQ(trace.data["detail"], c.error.code + ": " + c.error.message);
+    EXPECT_EQ(trace.data["detail"], c.error.display());
     EXPECT_EQ(j.back().kind, "http.completed");
     EXPECT_EQ(j.back().tick, trace.tick);
     EXPECT_EQ(j.back().data["response"], (Json{{"Err", to_value(c.error)}}));
@@ -150,11 +150,11 @@ TEST(Delivery, RunEndsWhenTheServiceOrItsCallbackTargetIsGone) {
     k.definition.mut().services.erase(k.definition.mut().services.begin());
     auto r = run_next_event(k, 10000000);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), SimError::make("not_found", "effect source service"));
+    EXPECT_EQ(r.error(), SimError::make(ErrorCode::not_found, "effect source service"));
     EXPECT_TRUE(k.state->scheduler.queue.empty());
     auto taken = take_response(k, id);
     ASSERT_FALSE(taken);
-    EXPECT_EQ(taken.error().code, "not_found");
+    EXPECT_EQ(taken.error().code, ErrorCode::not_found);
   }
   struct Case {
     const char* name;
@@ -163,10 +163,10 @@ TEST(Delivery, RunEndsWhenTheServiceOrItsCallbackTargetIsGone) {
   };
   for (const Case& c : {
            Case{"instance gone", [](Kernel& k) { k.state.mut().services.erase("web"); },
-                SimError::make("not_found", "callback service")},
+                SimError::make(ErrorCode::not_found, "callback service")},
            Case{"implementation gone",
                 [](Kernel& k) { k.state.mut().services.at("web").kind = "retired"; },
-                SimError::make("unknown_service", "unregistered service retired")},
+                SimError::make(ErrorCode::unknown_service, "unregistered service retired")},
        }) {
     SCOPED_TRACE(c.name);
     Kernel k = service_world();

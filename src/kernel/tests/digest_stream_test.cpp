@@ -208,10 +208,10 @@ Kernel busy_world() {
   };
   callback(now + 999, protocol::effect_result::Timer{odd_value()});
   callback(now + 1000, protocol::effect_result::Http{
-                           std::unexpected(SimError::with_reason("network", "refused", k_odd))});
+                           std::unexpected(SimError::with_reason(ErrorCode::network, "refused", k_odd))});
   callback(now + 1000, protocol::effect_result::Http{
                            protocol::HttpResponse{204, {{"B", "1"}, {"a", "2"}}, {}}});
-  state.responses["http:98"] = std::unexpected(SimError::make("timeout", "too slow"));
+  state.responses["http:98"] = std::unexpected(SimError::make(ErrorCode::timeout, "too slow"));
   state.responses["http:99"] = protocol::HttpResponse{500, {}, pattern(20, 6)};
   state.determinism.ids["z"] = k_max;
   k.modules["scripted"] = "12";

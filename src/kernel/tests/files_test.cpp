@@ -49,19 +49,19 @@ TEST(KernelFiles, FailuresJournalNothing) {
   };
   const std::vector<Case> cases = {
       {"unknown machine", [](Kernel& k) { return write_file(k, "nope", "a", "x", {}); },
-       SimError::make("not_found", "computer nope")},
+       SimError::make(ErrorCode::not_found, "computer nope")},
       {"acts as the machine's user, not the actor",
        [](Kernel& k) { return write_file(k, "pc", "root", "/passwd", {1}); },
-       SimError::make("computer", "permission denied: ")},
+       SimError::make(ErrorCode::computer, "permission denied: ")},
       {"create on an existing path",
        [](Kernel& k) { return create_file(k, "pc", "a", "notes.txt"); },
-       SimError::make("computer", "already exists: notes.txt")},
+       SimError::make(ErrorCode::computer, "already exists: notes.txt")},
       {"move onto an existing path",
        [](Kernel& k) { return move_path(k, "pc", "a", "/tmp", "./notes.txt"); },
-       SimError::make("computer", "already exists: ./notes.txt")},
+       SimError::make(ErrorCode::computer, "already exists: ./notes.txt")},
       {"copy of a missing source",
        [](Kernel& k) { return copy_path(k, "pc", "a", "missing", "copy"); },
-       SimError::make("computer", "not found: missing")},
+       SimError::make(ErrorCode::computer, "not found: missing")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,7 +100,7 @@ TEST(KernelFiles, TrashRefusesToSwallowItself) {
     Kernel k = machine_world();
     const auto r = trash_path(k, "pc", "agent", path, k_trash);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), SimError::make("invalid", "cannot move the trash into itself"));
+    EXPECT_EQ(r.error(), SimError::make(ErrorCode::invalid, "cannot move the trash into itself"));
     EXPECT_TRUE(events(k).empty());
   }
 }
@@ -145,7 +145,7 @@ TEST(KernelFiles, RestoreFindsOneEntryByNameOrFullPath) {
   EXPECT_EQ(last_record(k)["data"], (Json{{"from", entry}, {"path", "/home/alice/d/r.txt"}}));
 
   const auto missing = restore_from_trash(k, "pc", "agent", "r.txt");
-  EXPECT_EQ(missing.error(), SimError::make("not_found", "nothing in the trash matches 'r.txt'"));
+  EXPECT_EQ(missing.error(), SimError::make(ErrorCode::not_found, "nothing in the trash matches 'r.txt'"));
 }
 
 TEST(KernelFiles, RestoreRefusesAnAmbiguousName) {
@@ -158,7 +158,7 @@ TEST(KernelFiles, RestoreRefusesAnAmbiguousName) {
 
   const auto r = restore_from_trash(k, "pc", "agent", "*me");
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), SimError::make("invalid",
+  EXPECT_EQ(r.error(), SimError::make(ErrorCode::invalid,
                                       "more than one trashed item matches '*me': /home/alice/same, "
                                       "/tmp/same"));
   EXPECT_EQ(events(k).size(), before);
@@ -184,14 +184,14 @@ TEST(KernelFiles, ReadChangesNothing) {
   EXPECT_TRUE(k.state.shares_with(k.baseline_state));
   EXPECT_TRUE(events(k).empty());
 
-  EXPECT_EQ(read_file(k, "pc", "/tmp").error().code, "computer");
-  EXPECT_EQ(read_file(k, "nope", "x").error(), SimError::make("not_found", "computer nope"));
+  EXPECT_EQ(read_file(k, "pc", "/tmp").error().code, ErrorCode::computer);
+  EXPECT_EQ(read_file(k, "nope", "x").error(), SimError::make(ErrorCode::not_found, "computer nope"));
   // Another user's private file is out of reach, whoever asks.
   auto& vfs = k.state.mut().computers.at("pc").mut().vfs;
   ASSERT_TRUE(vfs.put_file("/home/secret", {1}, "root", 0));
   ASSERT_TRUE(vfs.set_mode("/home/secret", 0600, "root"));
   EXPECT_EQ(read_file(k, "pc", "/home/secret").error(),
-            SimError::make("computer", "permission denied: /home/secret"));
+            SimError::make(ErrorCode::computer, "permission denied: /home/secret"));
 }
 
 }  // namespace

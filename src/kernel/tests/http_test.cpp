@@ -20,7 +20,7 @@ TEST(HttpSubmit, RejectionUsesNoIdentifierAndAcceptedRequestIsQueued) {
   const protocol::HttpRequest lost = get("http://nowhere.test/");
   auto rejected = submit_request(k, "pc", "agent", lost);
   ASSERT_FALSE(rejected);
-  EXPECT_EQ(rejected.error().code, "dns");
+  EXPECT_EQ(rejected.error().code, ErrorCode::dns);
   const EventRecord& rejection = journal(k).back();
   EXPECT_EQ(rejection.kind, "http.rejected");
   EXPECT_EQ(rejection.machine, "pc");
@@ -74,7 +74,7 @@ TEST(HttpSubmit, SenderMustBeAComputerOfTheDefinition) {
     if (c.drop_from_definition) k.definition.mut().computers.pop_back();
     auto r = submit_request(k, c.machine, "agent", get("http://web.test/"));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), SimError::make("not_found", std::string("computer ") + c.machine));
+    EXPECT_EQ(r.error(), SimError::make(ErrorCode::not_found, std::string("computer ") + c.machine));
     EXPECT_TRUE(journal(k).empty());
     EXPECT_TRUE(k.state->determinism.ids.empty());
   }
@@ -108,7 +108,7 @@ TEST(HttpSubmit, CounterAndSchedulerRefusalsKeepOnlyTheTraces) {
     c.exhaust(k.state.mut());
     auto r = submit_request(k, "pc", "agent", get("http://web.test/"));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), SimError::make("determinism", c.message));
+    EXPECT_EQ(r.error(), SimError::make(ErrorCode::determinism, c.message));
     EXPECT_EQ(kinds(k), (std::vector<std::string>{"network.http_request"}));
     EXPECT_TRUE(k.state->scheduler.queue.empty());
   }
@@ -140,18 +140,18 @@ TEST(HttpTakeResponse, PendingUntilDeliveredThenTakenOnce) {
 
   r = take_response(k, id);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), SimError::make("not_found", "request " + id));
+  EXPECT_EQ(r.error(), SimError::make(ErrorCode::not_found, "request " + id));
 }
 
 TEST(HttpTakeResponse, StoredErrorsAndHostEffects) {
   Kernel k = service_world();
   k.state.mut().responses.emplace("http:3",
-                                  protocol::HttpExchange(std::unexpect, SimError::make("x", "y")));
+                                  protocol::HttpExchange(std::unexpect, SimError::make(ErrorCode::timeout, "y")));
   k.external_pending.emplace("http:4", PendingHostEffect{"pc", "agent"});
 
   auto failed = take_response(k, "http:3");
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), SimError::make("x", "y"));
+  EXPECT_EQ(failed.error(), SimError::make(ErrorCode::timeout, "y"));
   EXPECT_FALSE(k.state->responses.contains("http:3"));
 
   auto host = take_response(k, "http:4");
@@ -160,7 +160,7 @@ TEST(HttpTakeResponse, StoredErrorsAndHostEffects) {
 
   auto unknown = take_response(k, "http:5");
   ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.error(), SimError::make("not_found", "request http:5"));
+  EXPECT_EQ(unknown.error(), SimError::make(ErrorCode::not_found, "request http:5"));
 }
 
 TEST(NetworkErrorForm, EveryKind) {
@@ -234,7 +234,7 @@ TEST(ReleaseProcess, ServiceProcessLosesItsListeners) {
 
   auto r = submit_request(k, "pc", "agent", get("http://api.test/"));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().code, "connection_refused");
+  EXPECT_EQ(r.error().code, ErrorCode::connection_refused);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(Processes, SpawnRunsAsTheMachineUserUnderInit) {
   const uint64_t huge = *spawn_process(k, "pc", "editor", k_max);
   EXPECT_EQ(table(k).find(huge)->rss_bytes, k_max);  // held, not wrapped
 
-  EXPECT_EQ(spawn_process(k, "nope", "x", 0).error(), SimError::make("not_found", "computer nope"));
+  EXPECT_EQ(spawn_process(k, "nope", "x", 0).error(), SimError::make(ErrorCode::not_found, "computer nope"));
 }
 
 TEST(Processes, TerminateAlwaysSucceedsOnAKnownMachine) {
@@ -51,7 +51,7 @@ TEST(Processes, TerminateAlwaysSucceedsOnAKnownMachine) {
     EXPECT_TRUE(terminate_process(k, "pc", pid));
   }
   EXPECT_TRUE(process_running(k, "pc", 1));  // init refuses and stays
-  EXPECT_EQ(terminate_process(k, "nope", 1).error(), SimError::make("not_found", "computer nope"));
+  EXPECT_EQ(terminate_process(k, "nope", 1).error(), SimError::make(ErrorCode::not_found, "computer nope"));
   // The network's traces of the releases carry no actor.
   for (const EventRecord& e : events(k)) EXPECT_EQ(e.actor, std::nullopt);
 }
@@ -121,7 +121,7 @@ TEST(DebugRequests, JournalData) {
 TEST(DebugRequests, JournalledBeforeTheMachineIsLookedUp) {
   Kernel k = machine_world();
   const auto r = debug_request(k, "nope", "agent", Request{Request::Pause{1}});
-  EXPECT_EQ(r.error(), SimError::make("not_found", "computer nope"));
+  EXPECT_EQ(r.error(), SimError::make(ErrorCode::not_found, "computer nope"));
   ASSERT_EQ(events(k).size(), 1u);
   EXPECT_EQ(events(k)[0].kind, "debug.request");
   EXPECT_EQ(events(k)[0].machine, std::optional<std::string>("nope"));
@@ -140,7 +140,7 @@ TEST(DebugRequests, DebuggerRefusalsAreInvalid) {
   };
   for (const auto& [request, text] : cases) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(debug_request(k, "pc", "agent", request).error(), SimError::make("invalid", text));
+    EXPECT_EQ(debug_request(k, "pc", "agent", request).error(), SimError::make(ErrorCode::invalid, text));
   }
   EXPECT_EQ(events(k).size(), cases.size());
   EXPECT_EQ(k.state->computers.at("pc")->debug.next, 0u);
@@ -153,7 +153,7 @@ TEST(DebugRequests, SessionWithoutAdapterCanStillBeTerminated) {
   debug.sessions.push_back(computer::DebugSession{4, "node", "/b.js", false, Json(nullptr)});
   debug.next = 5;
   EXPECT_EQ(debug_request(k, "pc", "a", Request{Request::Pause{3}}).error(),
-            SimError::make("invalid", "no debug adapter for Node is installed on this machine"));
+            SimError::make(ErrorCode::invalid, "no debug adapter for Node is installed on this machine"));
   const auto r = debug_request(k, "pc", "a", Request{Request::Terminate{3}});
   ASSERT_TRUE(r);
   EXPECT_TRUE(std::holds_alternative<debugger::DebugAnswer::Terminated>(r->value));

@@ -56,7 +56,7 @@ TEST(Run, DeadlineAndClock) {
       EXPECT_EQ(logged_tokens(k), (std::vector<std::string>{"a"}));
     } else {
       ASSERT_FALSE(r);
-      EXPECT_EQ(r.error(), SimError::make("determinism", "logical clock overflow"));
+      EXPECT_EQ(r.error(), SimError::make(ErrorCode::determinism, "logical clock overflow"));
       EXPECT_EQ(k.state->clock.tick, 5u);
       EXPECT_EQ(pending_work(k), 1u);
     }
@@ -84,7 +84,7 @@ TEST(Run, BudgetOfTasksAlreadyDue) {
       EXPECT_EQ(k.state->clock.tick, 3u);
     } else {
       ASSERT_FALSE(r);
-      EXPECT_EQ(r.error(), SimError::make("budget", "scheduler event budget exhausted"));
+      EXPECT_EQ(r.error(), SimError::make(ErrorCode::budget, "scheduler event budget exhausted"));
       EXPECT_EQ(pending_work(k), tasks);
       EXPECT_EQ(k.state->clock.tick, 0u);
     }
@@ -97,7 +97,7 @@ TEST(Run, BudgetOfMomentsKeepsTheWorkDone) {
   auto r = run_next_event(k, 10);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(),
-            SimError::make("budget", "scheduler event budget exhausted; continuations remain"));
+            SimError::make(ErrorCode::budget, "scheduler event budget exhausted; continuations remain"));
   EXPECT_EQ(k.state->clock.tick, 2u);
   EXPECT_EQ(pending_work(k), 1u);
   EXPECT_EQ(k.state->scheduler.next_sequence, k_scheduler_budget + 1);
@@ -177,9 +177,9 @@ TEST(RequestAndWait, FailuresComeBackWithoutAnAnswer) {
   };
   const std::vector<Case> cases{
       {"unknown machine", "ghost", get("http://web.test/"),
-       SimError::make("not_found", "computer ghost"), false},
+       SimError::make(ErrorCode::not_found, "computer ghost"), false},
       {"service refuses", "pc", get("http://web.test/", {{"x-fail", "boom"}}),
-       SimError::make("service_failed", "boom"), true},
+       SimError::make(ErrorCode::service_failed, "boom"), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,7 +195,7 @@ TEST(RequestAndWait, FailuresComeBackWithoutAnAnswer) {
   queue_callback(k, 0, "noted");
   auto r = request_and_wait(k, "pc", "agent", get("http://nowhere.test/"));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().code, "dns");
+  EXPECT_EQ(r.error().code, ErrorCode::dns);
   EXPECT_EQ(k.state->clock.tick, 0u);
   EXPECT_EQ(pending_work(k), 1u);
   EXPECT_EQ(journal(k).back().kind, "http.rejected");

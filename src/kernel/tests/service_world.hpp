@@ -39,14 +39,14 @@ class ScriptedService : public protocol::Service {
   }
   Result<protocol::HttpResponse> handle(Json&, const protocol::ServiceContext&,
                                         const protocol::HttpRequest&) const override {
-    return fail("unused", "handle_with_effects is the entry point");
+    return fail(ErrorCode::unused, "handle_with_effects is the entry point");
   }
   Result<protocol::ServiceReply> handle_with_effects(
       Json& state, const protocol::ServiceContext& ctx,
       const protocol::HttpRequest& request) const override {
     state["hits"] = state["hits"].get<uint64_t>() + 1;
     const auto& h = request.headers;
-    if (h.contains("x-fail")) return fail("service_failed", h.at("x-fail"));
+    if (h.contains("x-fail")) return fail(ErrorCode::service_failed, h.at("x-fail"));
     protocol::ServiceReply reply;
     reply.response.status = 200;
     reply.response.headers["x-service"] = ctx.service_id;
@@ -79,7 +79,7 @@ class ScriptedService : public protocol::Service {
                                 {"actor", ctx.actor},
                                 {"now", ctx.now},
                                 {"result", protocol::effect_result_to_value(result)}});
-    if (token == "fail") return fail("callback_failed", "refused " + token);
+    if (token == "fail") return fail(ErrorCode::callback_failed, "refused " + token);
     std::vector<protocol::ServiceEffect> effects;
     if (token == "spawn") effects.push_back(protocol::effect::Timer{"spawned", Json(nullptr), 0});
     return effects;

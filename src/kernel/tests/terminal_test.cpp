@@ -19,11 +19,11 @@ const computer::Computer& machine(const Kernel& k, const char* id) {
 TEST(Terminal, UnknownMachineJournalsNothing) {
   Kernel k = machine_world();
   EXPECT_EQ(run_terminal(k, "nope", "agent", "echo hi").error(),
-            SimError::make("not_found", "computer nope"));
+            SimError::make(ErrorCode::not_found, "computer nope"));
   EXPECT_EQ(run_terminal_interactive(k, "nope", "agent", "echo hi").error(),
-            SimError::make("not_found", "computer nope"));
+            SimError::make(ErrorCode::not_found, "computer nope"));
   EXPECT_EQ(run_terminal_in(k, "nope", "agent", "/tmp", "pwd").error(),
-            SimError::make("not_found", "computer nope"));
+            SimError::make(ErrorCode::not_found, "computer nope"));
   EXPECT_TRUE(events(k).empty());
 }
 
@@ -126,8 +126,8 @@ TEST(Terminal, RunInFolderPutsTheWorkingDirectoryBack) {
       k.state.mut().computers.at("pc").mut().vfs.set_mode("/home/alice/notes.txt", 0755, "alice"));
   const size_t before = events(k).size();
   EXPECT_EQ(run_terminal_in(k, "pc", "agent", "notes.txt", "pwd").error(),
-            SimError::make("not_found", "directory"));
-  EXPECT_EQ(run_terminal_in(k, "pc", "agent", "/missing", "pwd").error().code, "computer");
+            SimError::make(ErrorCode::not_found, "directory"));
+  EXPECT_EQ(run_terminal_in(k, "pc", "agent", "/missing", "pwd").error().code, ErrorCode::computer);
   EXPECT_EQ(events(k).size(), before);
   EXPECT_EQ(machine(k, "pc").cwd, "/home/alice");
 }

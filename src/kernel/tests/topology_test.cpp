@@ -103,31 +103,31 @@ TEST(AddComputer, RefusalsChangeNothing) {
        lap,
        {},
        true,
-       SimError::make("invalid", "drain pending work before editing topology")},
+       SimError::make(ErrorCode::invalid, "drain pending work before editing topology")},
       {"address differs",
        computer_def("laptop", "10.0.0.5"),
        {"laptop", "10.0.0.6", protocol::NodeZone::local},
        {},
        false,
-       SimError::make("invalid", "computer and network identity differ")},
+       SimError::make(ErrorCode::invalid, "computer and network identity differ")},
       {"node name differs",
        computer_def("laptop", "10.0.0.7", "lap"),
        lap,
        {},
        false,
-       SimError::make("invalid", "computer and network identity differ")},
+       SimError::make(ErrorCode::invalid, "computer and network identity differ")},
       {"node already in the network",
        computer_def("fresh", "10.0.0.9", "cloud"),
        {"cloud", "10.0.0.9", protocol::NodeZone::local},
        {},
        false,
-       SimError::make("invalid", "network node already exists")},
+       SimError::make(ErrorCode::invalid, "network node already exists")},
       {"computer id taken",
        computer_def("pc", "10.0.0.7", "laptop"),
        lap,
        {},
        false,
-       SimError::make("invalid", "empty or duplicate computer id: pc")},
+       SimError::make(ErrorCode::invalid, "empty or duplicate computer id: pc")},
       {"unknown profile",
        [] {
          auto c = computer_def("laptop", "10.0.0.7");
@@ -137,13 +137,13 @@ TEST(AddComputer, RefusalsChangeNothing) {
        lap,
        {},
        false,
-       SimError::make("invalid", "unknown profile nope")},
+       SimError::make(ErrorCode::invalid, "unknown profile nope")},
       {"link to nowhere",
        computer_def("laptop", "10.0.0.7"),
        lap,
        {link("laptop", "mars")},
        false,
-       SimError::make("invalid", "invalid network link")},
+       SimError::make(ErrorCode::invalid, "invalid network link")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,7 +192,7 @@ TEST(RemoveComputer, TakesItsNodeWithIt) {
   EXPECT_EQ(d.services.size(), 2u);
   EXPECT_EQ(k.baseline->computers.size(), 2u);
 
-  EXPECT_EQ(find_computer(k, "pc").error(), SimError::make("not_found", "computer pc"));
+  EXPECT_EQ(find_computer(k, "pc").error(), SimError::make(ErrorCode::not_found, "computer pc"));
   EXPECT_FALSE(has_node(k, "pc"));
   const EventRecord& record = k.state->events->back();
   EXPECT_EQ(record.kind, "topology.computer_removed");
@@ -210,10 +210,10 @@ TEST(RemoveComputer, RefusalsChangeNothing) {
   };
   const Case cases[] = {
       {"pending work", "pc", true,
-       SimError::make("invalid", "drain pending work before editing topology")},
-      {"unknown id names no one", "nobody", false, SimError::make("not_found", "computer")},
+       SimError::make(ErrorCode::invalid, "drain pending work before editing topology")},
+      {"unknown id names no one", "nobody", false, SimError::make(ErrorCode::not_found, "computer")},
       {"its node hosts a service", "box", false,
-       SimError::make("invalid", "migrate hosted services before removing computer")},
+       SimError::make(ErrorCode::invalid, "migrate hosted services before removing computer")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -42,9 +42,9 @@ PendingHttp sample_pending(std::optional<ReplyTarget> reply) {
 }
 
 TEST(KernelValues, ErrorsAndHttpRecords) {
-  EXPECT_EQ(to_value(SimError::make("dns", "DNS resolution failed: x")),
+  EXPECT_EQ(to_value(SimError::make(ErrorCode::dns, "DNS resolution failed: x")),
             (Json{{"code", "dns"}, {"message", "DNS resolution failed: x"}}));
-  EXPECT_EQ(to_value(SimError::with_reason("denied", "no", "policy")),
+  EXPECT_EQ(to_value(SimError::with_reason(ErrorCode::denied, "no", "policy")),
             (Json{{"code", "denied"}, {"message", "no"}, {"reason", "policy"}}));
 
   const Json request = to_value(sample_request());
@@ -58,7 +58,7 @@ TEST(KernelValues, ErrorsAndHttpRecords) {
             (Json{{"status", 404u}, {"headers", Json::object()}, {"body", Json::array()}}));
 
   EXPECT_EQ(result_to_value(protocol::HttpExchange(response)), (Json{{"Ok", to_value(response)}}));
-  const SimError err = SimError::make("packet_loss", "simulated packet loss");
+  const SimError err = SimError::make(ErrorCode::packet_loss, "simulated packet loss");
   EXPECT_EQ(result_to_value(protocol::HttpExchange(std::unexpected(err))),
             (Json{{"Err", to_value(err)}}));
   EXPECT_EQ(variant_text_to_value("Dns", "nowhere.test"), (Json{{"Dns", "nowhere.test"}}));
@@ -89,7 +89,7 @@ TEST(KernelValues, PendingRequestsAndTasks) {
   EXPECT_EQ(delivery,
             (Json{{"Delivery", {{"pending", without}, {"result", {{"Ok", to_value(ok)}}}}}}));
 
-  const SimError refused = SimError::make("connection_refused", "connection refused: x");
+  const SimError refused = SimError::make(ErrorCode::connection_refused, "connection refused: x");
   task::Callback cb;
   cb.service = "shop";
   cb.actor = "agent";

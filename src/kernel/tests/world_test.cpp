@@ -21,7 +21,7 @@ class EchoService : public protocol::Service {
   uint32_t version() const override { return version_; }
   Result<Json> init(Json initial, const protocol::ServiceContext& ctx) const override {
     if (initial.is_object() && initial.contains("fail"))
-      return fail("service_failed", "init refused");
+      return fail(ErrorCode::service_failed, "init refused");
     return Json{{"initial", initial},           {"actor", ctx.actor}, {"machine", ctx.machine},
                 {"service_id", ctx.service_id}, {"now", ctx.now},     {"seed", ctx.seed}};
   }
@@ -188,7 +188,7 @@ TEST(WorldBuild, FailuresAreReturnedUnchanged) {
   struct Case {
     const char* name;
     protocol::WorldDefinition definition;
-    std::string code;
+    ErrorCode code;
     std::string message;
   };
   protocol::WorldDefinition unknown_kind = base_definition();
@@ -199,9 +199,9 @@ TEST(WorldBuild, FailuresAreReturnedUnchanged) {
   protocol::WorldDefinition invalid = base_definition();
   invalid.schema_version = 2;
   const Case cases[] = {
-      {"unregistered kind", unknown_kind, "unknown_service", "unregistered service nosuch"},
-      {"init failure", failing_init, "service_failed", "init refused"},
-      {"invalid definition", invalid, "invalid", "unsupported world schema version"},
+      {"unregistered kind", unknown_kind, ErrorCode::unknown_service, "unregistered service nosuch"},
+      {"init failure", failing_init, ErrorCode::service_failed, "init refused"},
+      {"invalid definition", invalid, ErrorCode::invalid, "unsupported world schema version"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,7 +217,7 @@ TEST(WorldKernel, FindComputer) {
   for (const char* id : {"nosuch", "srv", ""}) {
     auto missing = find_computer(k, id);
     ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error(), SimError::make("not_found", std::string("computer ") + id));
+    EXPECT_EQ(missing.error(), SimError::make(ErrorCode::not_found, std::string("computer ") + id));
     EXPECT_EQ(find_computer_mut(k, id).error(), missing.error());
   }
   // a failed lookup leaves the state shared with the baseline
@@ -303,7 +303,7 @@ TEST(WorldKernel, ExhaustedGenerationRefusesAndChangesNothing) {
     SCOPED_TRACE(which);
     auto r = which == 0 ? rebuild(k, 4) : which == 1 ? rebuild(k, 5) : restore(k, snap);
     ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error(), SimError::make("invalid", "host generation exhausted"));
+    EXPECT_EQ(r.error(), SimError::make(ErrorCode::invalid, "host generation exhausted"));
     EXPECT_EQ(k.host_generation, max);
     EXPECT_TRUE(k.state.shares_with(live));
   }
@@ -318,7 +318,7 @@ TEST(WorldKernel, FailedResetLeavesTheKernelAsItWas) {
   const Cow<State> live = k.state;
   auto r = rebuild(k, 2);
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().code, "unknown_service");
+  EXPECT_EQ(r.error().code, ErrorCode::unknown_service);
   EXPECT_TRUE(k.state.shares_with(live));
   EXPECT_EQ(k.host_generation, 0u);
   EXPECT_EQ(k.modules.at("mail"), "7");

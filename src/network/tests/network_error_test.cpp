@@ -40,7 +40,7 @@ TEST(NetworkError, KindsTextsAndCodes) {
     EXPECT_EQ(c.error.kind_name(), c.kind);
     EXPECT_EQ(transport_error(c.error), c.message);
     const SimError sim = to_sim_error(c.error);
-    EXPECT_EQ(sim.code, c.code) << c.kind;
+    EXPECT_EQ(sim.code_text(), c.code) << c.kind;
     EXPECT_EQ(sim.message, c.message);
     EXPECT_FALSE(sim.reason.has_value());
   }

@@ -58,7 +58,7 @@ TEST(DecodeBinaryFiles, InPathOrderOrFirstFailure) {
   c.initial_binary_files = {{"/tmp/b", "AA*="}, {"/tmp/c", "!"}};
   const auto refused = decode_binary_files(c);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), SimError::make("invalid", "/tmp/b: invalid base64 character '*'"));
+  EXPECT_EQ(refused.error(), SimError::make(ErrorCode::invalid, "/tmp/b: invalid base64 character '*'"));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class Counter : public Service {
   }
   Result<HttpResponse> handle(Json& state, const ServiceContext& context,
                               const HttpRequest& request) const override {
-    if (request.method == "DELETE") return fail("forbidden", "no");
+    if (request.method == "DELETE") return fail(ErrorCode::forbidden, "no");
     state["count"] = state["count"].get<uint64_t>() + 1;
     state["last"] = context.actor;
     return HttpResponse{201, {}, {'o', 'k'}};
@@ -57,7 +57,7 @@ TEST(Service, DefaultsAnswerThroughHandleWithoutEffects) {
 
   const auto refused =
       counter.handle_with_effects(state, context, HttpRequest{"DELETE", "http://c/", {}, {}});
-  EXPECT_EQ(refused.error(), SimError::make("forbidden", "no"));
+  EXPECT_EQ(refused.error(), SimError::make(ErrorCode::forbidden, "no"));
 
   const Json before = state;
   const auto timer = counter.on_timer(state, context, "t", effect_result::Timer{Json{1, 2}});
@@ -72,16 +72,16 @@ TEST(Registry, RegisterLookUpAndVersions) {
   ASSERT_TRUE(registry::register_service(registry, std::make_shared<Counter>("bank", 4)));
 
   const auto duplicate = registry::register_service(registry, std::make_shared<Counter>("mail", 9));
-  EXPECT_EQ(duplicate.error(), SimError::make("invalid", "empty or duplicate service kind mail"));
+  EXPECT_EQ(duplicate.error(), SimError::make(ErrorCode::invalid, "empty or duplicate service kind mail"));
   const auto empty = registry::register_service(registry, std::make_shared<Counter>(""));
-  EXPECT_EQ(empty.error(), SimError::make("invalid", "empty or duplicate service kind "));
+  EXPECT_EQ(empty.error(), SimError::make(ErrorCode::invalid, "empty or duplicate service kind "));
   EXPECT_EQ(registry.services.size(), 2u);
   EXPECT_EQ((*registry::service(registry, "mail"))->version(), 1u);
 
   const auto unknown = registry::service(registry, "Mail");
-  EXPECT_EQ(unknown.error(), SimError::make("unknown_service", "unregistered service Mail"));
+  EXPECT_EQ(unknown.error(), SimError::make(ErrorCode::unknown_service, "unregistered service Mail"));
   EXPECT_EQ(registry::application(registry, "notes").error(),
-            SimError::make("unknown_application", "unregistered application notes"));
+            SimError::make(ErrorCode::unknown_application, "unregistered application notes"));
 
   registry.applications.emplace("notes", std::make_shared<Module>());
   EXPECT_EQ((*registry::application(registry, "notes"))->version(), 3u);
@@ -99,11 +99,11 @@ TEST(HttpValues, KeysBodiesAndExchangeTags) {
   const HttpExchange ok = HttpResponse{404, {}, {}};
   EXPECT_EQ(json::to_text(exchange_to_value(ok)),
             R"({"Ok":{"body":[],"headers":{},"status":404}})");
-  const HttpExchange err = std::unexpected(SimError::with_reason("denied", "no", "policy"));
+  const HttpExchange err = std::unexpected(SimError::with_reason(ErrorCode::denied, "no", "policy"));
   EXPECT_EQ(json::to_text(exchange_to_value(err)),
             R"({"Err":{"code":"denied","message":"no","reason":"policy"}})");
-  EXPECT_EQ(json::to_text(error_to_value(SimError::make("a", "b"))),
-            R"({"code":"a","message":"b"})");
+  EXPECT_EQ(json::to_text(error_to_value(SimError::make(ErrorCode::invalid, "b"))),
+            R"({"code":"invalid","message":"b"})");
   EXPECT_EQ(json::to_text(effect_result_to_value(effect_result::Http{ok})),
             R"({"kind":"http","result":{"Ok":{"body":[],"headers":{},"status":404}}})");
   EXPECT_EQ(json::to_text(effect_result_to_value(effect_result::Timer{Json{{"n", -1}}})),
@@ -114,10 +114,10 @@ TEST(SerializationError, CarriesThePosition) {
   const auto refused = json::parse("[1,\n 2 x]");
   ASSERT_FALSE(refused);
   const SimError error = serialization_error(refused.error());
-  EXPECT_EQ(error.code, "serialization");
+  EXPECT_EQ(error.code, ErrorCode::serialization);
   EXPECT_EQ(error.message, refused.error().message + " at line 2 column " +
                                std::to_string(refused.error().column));
-  EXPECT_EQ(serialization_error("cannot write"), SimError::make("serialization", "cannot write"));
+  EXPECT_EQ(serialization_error("cannot write"), SimError::make(ErrorCode::serialization, "cannot write"));
 }
 
 }  // namespace

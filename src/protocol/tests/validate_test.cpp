@@ -51,7 +51,7 @@ TEST_P(Validation, FirstFailingCheckWins) {
     EXPECT_TRUE(result) << result.error().display();
   } else {
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().code, "invalid");
+    EXPECT_EQ(result.error().code, ErrorCode::invalid);
     EXPECT_EQ(result.error().message, c.message);
     EXPECT_EQ(result.error().reason, std::nullopt);
   }
@@ -204,7 +204,7 @@ TEST(FindProfile, FirstExactMatch) {
   EXPECT_EQ(*found, &d.profiles[1]);
   const auto missing = find_profile(d, "MAC");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), SimError::make("not_found", "profile MAC"));
+  EXPECT_EQ(missing.error(), SimError::make(ErrorCode::not_found, "profile MAC"));
 }
 
 }  // namespace

@@ -255,6 +255,16 @@ TEST(TzResolveInstant, LastTransitionAtOrBeforeHolds) {
       {"America/Santiago", at(2022, 9, 11, 4), st("-03", -10800, true)},
       {"America/Santiago", at(2022, 9, 11, 4) - 1, st("-04", -14400, false)},
       {"America/St_Johns", at(1988, 7, 1), st("NDDT", -5400, true)},
+      // Changes whose dates are easy to misremember.
+      {"Asia/Tehran", at(1978, 11, 10, 20) - 1, st("+04", 14400, false)},
+      {"Asia/Tehran", at(1978, 11, 10, 20), st("+0330", 12600, false)},
+      {"Australia/Sydney", at(1983, 3, 5, 16), st("AEST", 36000, false)},
+      {"Europe/Istanbul", at(1976, 3, 21), st("EEST", 10800, true)},
+      {"Europe/Lisbon", at(1978, 4, 2, 0, 30), st("WET", 0, false)},
+      {"Europe/Lisbon", at(1980, 4, 1), st("WET", 0, false)},
+      {"Europe/Lisbon", at(1983, 3, 27, 0, 30), st("WEST", 3600, true)},
+      {"Atlantic/Azores", at(1982, 3, 28, 1, 30), st("+00", 0, true)},
+      {"Atlantic/Azores", at(1992, 9, 27, 1, 30), st("-01", -3600, false)},
       {"Nowhere/Town", 0, std::nullopt},
   };
   for (const Case& c : cases) {
