@@ -5,9 +5,10 @@
 
 #include <string>
 
-#include "environment/environment.hpp"
-#include "environment/snapshot.hpp"
-#include "environment/state_hash.hpp"
+#include "environment/core/snapshot.hpp"
+#include "environment/core/state_hash.hpp"
+#include "environment/core/world.hpp"
+#include "environment/world/sessions.hpp"
 
 #include "example_world.hpp"
 

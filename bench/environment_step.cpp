@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "environment/action_interpreter.hpp"
-#include "environment/environment.hpp"
-#include "environment/observation.hpp"
-#include "environment/step.hpp"
+#include "environment/actions/interpreter.hpp"
+#include "environment/core/world.hpp"
+#include "environment/world/observation.hpp"
+#include "environment/world/sessions.hpp"
+#include "environment/world/step.hpp"
 
 #include "example_world.hpp"
 
@@ -73,7 +74,7 @@ void BM_Run100TerminalActionsOnly(benchmark::State& state) {
   for (auto _ : state) {
     refresh_every(state, s, done);
     for (const auto& action : actions) {
-      auto value = zl::environment::run_action(s.world, s.session, "bench", action);
+      auto value = zl::environment::actions::run_action(s.world, s.session, "bench", action);
       if (!value) std::abort();
       benchmark::DoNotOptimize(value);
     }

@@ -9,7 +9,8 @@
 #include <utility>
 
 #include "common/codec.hpp"
-#include "environment/environment.hpp"
+#include "environment/core/world.hpp"
+#include "environment/world/sessions.hpp"
 #include "kernel/world.hpp"
 #include "protocol/definition.hpp"
 #include "services/registry/registry.hpp"

@@ -1,5 +1,6 @@
 """An example agent session: build the example world, look at what it holds,
-open a session and take a step. Run by scripts/demo."""
+open a session and take a step; then browse the intranet world's static site
+over HTTP. Run by scripts/demo."""
 
 import json
 import pathlib
@@ -92,5 +93,29 @@ def main(path: pathlib.Path) -> None:
           f"{world.trajectory()[-1]['kind'] if world.trajectory() else 'none'}")
 
 
+def browse_intranet(path: pathlib.Path) -> None:
+    """HTTP from a machine to the static site host, over link, route and DNS."""
+    definition = json.loads(path.read_text())
+    world = z.World(definition, seed=7)
+    print(f"world '{definition['id']}' built from {path.name}, "
+          f"services: {', '.join(s['id'] + ' (' + s['kind'] + ')' for s in definition['services'])}")
+    env = world.environment({"actor": "demo-agent", "machines": ["workstation"], "actions": ["http.v1"],
+                             "observations": ["semantic.v1"], "action_budget": 8})
+    for url in ["http://intranet.office.test/", "http://intranet.office.test/hours.txt",
+                "http://intranet.office.test/missing", "http://nowhere.office.test/"]:
+        outcome = env.step([{"family": "http.v1", "op": "request", "machine": "workstation",
+                             "payload": {"method": "GET", "url": url}}])["outcomes"][0]
+        if not outcome["success"]:
+            print(f"  GET {url:<40} refused: {outcome['error']['code']}: {outcome['error']['message']}")
+            continue
+        answer = outcome["value"]
+        body = bytes(answer["body"]).decode("utf-8", "replace").rstrip("\n")
+        print(f"  GET {url:<40} {answer['status']} {answer['headers'].get('content-type', '')}: "
+              f"{body[:60]}{'...' if len(body) > 60 else ''}")
+    exchanges = [r["kind"] for r in world.trajectory() if r["kind"].startswith("http.")]
+    print(f"journal: {len(exchanges)} HTTP record(s): {', '.join(sorted(set(exchanges)))}")
+
+
 if __name__ == "__main__":
     main(pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else HERE / "office_world.json")
+    browse_intranet(HERE / "intranet_world.json")

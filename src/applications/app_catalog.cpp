@@ -2,20 +2,14 @@
 
 #include <array>
 
+#include "common/ascii.hpp"
+
 namespace zl::applications {
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
-
 bool ends_with_nocase(std::string_view text, std::string_view suffix) {
   if (text.size() < suffix.size()) return false;
-  return lower(text.substr(text.size() - suffix.size())) == suffix;
+  return ascii_lower(text.substr(text.size() - suffix.size())) == suffix;
 }
 
 std::string_view last_component(std::string_view path) {
@@ -25,14 +19,14 @@ std::string_view last_component(std::string_view path) {
 
 bool is_spreadsheet_file(std::string_view path) {
   const size_t dot = path.rfind('.');
-  const std::string ext = lower(dot == std::string_view::npos ? path : path.substr(dot + 1));
+  const std::string ext = ascii_lower(dot == std::string_view::npos ? path : path.substr(dot + 1));
   return ext == "ods" || ext == "csv" || ext == "xlsx" || ext == "xlsm";
 }
 
 bool is_database_file(std::string_view path) {
   const size_t dot = path.rfind('.');
   if (dot == std::string_view::npos) return false;
-  const std::string ext = lower(path.substr(dot + 1));
+  const std::string ext = ascii_lower(path.substr(dot + 1));
   return ext == "db" || ext == "db3" || ext == "sqlbox" || ext == "sqlbox3";
 }
 
@@ -112,17 +106,22 @@ std::optional<OsFamily> family_from_code(uint8_t code) {
 
 std::string_view to_string(OsFamily family) {
   switch (family) {
-    case OsFamily::macos: return "macos";
-    case OsFamily::windows: return "windows";
-    case OsFamily::ubuntu: return "ubuntu";
-    case OsFamily::ios: return "ios";
-    case OsFamily::android: return "android";
+    case OsFamily::macos:
+      return "macos";
+    case OsFamily::windows:
+      return "windows";
+    case OsFamily::ubuntu:
+      return "ubuntu";
+    case OsFamily::ios:
+      return "ios";
+    case OsFamily::android:
+      return "android";
   }
   return "";
 }
 
 std::optional<OsFamily> os_family_from_name(std::string_view name) {
-  const std::string n = lower(name);
+  const std::string n = ascii_lower(name);
   if (n.find("macos") != std::string::npos || n == "mac") return OsFamily::macos;
   if (n.find("windows") != std::string::npos) return OsFamily::windows;
   if (n.find("ubuntu") != std::string::npos || n == "linux") return OsFamily::ubuntu;
@@ -143,7 +142,7 @@ std::string app_for_file(std::string_view path) {
 TextResult<uint8_t> parse_modifiers(const std::vector<std::string>& names) {
   uint8_t bits = 0;
   for (const std::string& name : names) {
-    const std::string n = lower(name);
+    const std::string n = ascii_lower(name);
     if (n == "ctrl" || n == "control") {
       bits |= 1;
     } else if (n == "alt" || n == "option") {
@@ -180,35 +179,8 @@ uint8_t cursor_for_target(std::string_view id, bool captured) {
   return 2;
 }
 
-std::optional<std::string> app_entry(uint8_t family, std::string_view app_id) {
-  if (family > 4) return std::nullopt;
-  return title_for(family, app_id);
+std::optional<std::string> app_entry(OsFamily family, std::string_view app_id) {
+  return title_for(family_code(family), app_id);
 }
 
 }  // namespace zl::applications
-
-namespace zl::macos {
-std::optional<std::string> app_entry(std::string_view app_id) {
-  return applications::app_entry(0, app_id);
-}
-}  // namespace zl::macos
-namespace zl::windows {
-std::optional<std::string> app_entry(std::string_view app_id) {
-  return applications::app_entry(1, app_id);
-}
-}  // namespace zl::windows
-namespace zl::ubuntu {
-std::optional<std::string> app_entry(std::string_view app_id) {
-  return applications::app_entry(2, app_id);
-}
-}  // namespace zl::ubuntu
-namespace zl::ios {
-std::optional<std::string> app_entry(std::string_view app_id) {
-  return applications::app_entry(3, app_id);
-}
-}  // namespace zl::ios
-namespace zl::android {
-std::optional<std::string> app_entry(std::string_view app_id) {
-  return applications::app_entry(4, app_id);
-}
-}  // namespace zl::android

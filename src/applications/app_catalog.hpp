@@ -12,12 +12,13 @@
 
 namespace zl::applications {
 
-// Desktop families; the value is the family code (255 stands for none).
+// Desktop families; the value is the family code that desktop states store.
 enum class OsFamily : uint8_t { macos = 0, windows = 1, ubuntu = 2, ios = 3, android = 4 };
-inline constexpr uint8_t k_no_family = 255;
 inline constexpr uint8_t family_code(OsFamily family) { return static_cast<uint8_t>(family); }
-// Codes 3 and 4: touch gestures, activation on a single tap.
-inline constexpr bool is_mobile(uint8_t family) { return family == 3 || family == 4; }
+// The phone families: touch gestures, activation on a single tap.
+inline constexpr bool is_mobile(OsFamily family) {
+  return family == OsFamily::ios || family == OsFamily::android;
+}
 std::optional<OsFamily> family_from_code(uint8_t code);
 std::string_view to_string(OsFamily family);  // "macos" … "android"
 
@@ -37,28 +38,8 @@ TextResult<uint8_t> parse_modifiers(const std::vector<std::string>& names);
 // while captured), canvas 9, text fields 1, anything else 2.
 uint8_t cursor_for_target(std::string_view interaction, bool captured);
 
-}  // namespace zl::applications
-
-// The title each family's shell shows for an application id, or none when
+// The title the family's shell shows for an application id, or none when
 // the family does not offer it.
-namespace zl::macos {
-std::optional<std::string> app_entry(std::string_view app_id);
-}
-namespace zl::windows {
-std::optional<std::string> app_entry(std::string_view app_id);
-}
-namespace zl::ubuntu {
-std::optional<std::string> app_entry(std::string_view app_id);
-}
-namespace zl::ios {
-std::optional<std::string> app_entry(std::string_view app_id);
-}
-namespace zl::android {
-std::optional<std::string> app_entry(std::string_view app_id);
-}
+std::optional<std::string> app_entry(OsFamily family, std::string_view app_id);
 
-namespace zl::applications {
-// The family's title for an application id (dispatches to the five above);
-// none for an unknown family code.
-std::optional<std::string> app_entry(uint8_t family, std::string_view app_id);
 }  // namespace zl::applications

@@ -127,7 +127,7 @@ std::string page_text(const Json& page) {
   return out;
 }
 
-uint32_t home_page_count(uint8_t /*family*/, const std::vector<std::string>& /*apps*/,
+uint32_t home_page_count(applications::OsFamily /*family*/, const std::vector<std::string>& /*apps*/,
                          uint32_t /*width*/, uint32_t /*height*/) {
   // Every launcher fits on one home screen until the phone shells lay out pages.
   return 1;

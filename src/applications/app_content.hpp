@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "applications/desktop.hpp"
-#include "common/json.hpp"
+#include "common/json_fwd.hpp"
 #include "scene/scene.hpp"
+
+namespace zl::applications {
+enum class OsFamily : uint8_t;
+}
 
 namespace zl::app_content {
 
@@ -27,7 +31,7 @@ struct ContentContext {
   std::optional<std::pair<int32_t, int32_t>> pointer;  // relative to the content's top left
   uint32_t content_width = 1;
   uint32_t content_height = 1;
-  uint8_t family = 0;
+  applications::OsFamily family{};
 };
 
 // The scene of a window's content, laid out at the context's content size in
@@ -46,7 +50,7 @@ std::string page_text(const Json& page);
 
 // Home-screen pages the phone shells lay out for the launcher's apps; 1 for
 // the other families.
-uint32_t home_page_count(uint8_t family, const std::vector<std::string>& apps, uint32_t width,
+uint32_t home_page_count(applications::OsFamily family, const std::vector<std::string>& apps, uint32_t width,
                          uint32_t height);
 
 }  // namespace zl::app_content

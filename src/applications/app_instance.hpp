@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/codec.hpp"
+#include "common/codec_fwd.hpp"
 #include "common/error.hpp"
 #include "common/json.hpp"
 #include "protocol/http.hpp"
@@ -25,17 +25,14 @@ struct AppInstance {
   Json state;
   bool operator==(const AppInstance&) const = default;
 };
-ZL_JSON_RECORD_INLINE(AppInstance, "AppInstance", field<&AppInstance::kind>("kind", required),
-               field<&AppInstance::version>("version", required),
-               field<&AppInstance::state>("state", required))
+ZL_JSON_DECLARE(AppInstance);
 
 // The application instances registered on one machine of a session.
 struct RegisteredApplications {
   std::map<std::string, AppInstance> instances;
   bool operator==(const RegisteredApplications&) const = default;
 };
-ZL_JSON_RECORD_INLINE(RegisteredApplications, "RegisteredApplications",
-               field<&RegisteredApplications::instances>("instances"))
+ZL_JSON_DECLARE(RegisteredApplications);
 
 // What a module is told about the call.
 struct AppContext {

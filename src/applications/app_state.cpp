@@ -1,6 +1,7 @@
 #include "applications/app_state.hpp"
 
 #include "applications/enum_json.hpp"
+#include "common/codec.hpp"
 
 namespace zl::applications {
 namespace {
@@ -48,7 +49,8 @@ bool json_read(json::Reader& r, AppState& out) {
   if (type == "files") return read_variant_body<Files>(r, body, out);
   if (type == "browser") return read_variant_body<Browser>(r, body, out);
   if (type == "native") return read_variant_body<NativeApp>(r, body, out);
-  return r.fail(json::unknown_variant_message(type, {"terminal", "editor", "files", "browser", "native"}));
+  return r.fail(
+      json::unknown_variant_message(type, {"terminal", "editor", "files", "browser", "native"}));
 }
 
 void json_write(json::Writer& w, const AppState& v) {
@@ -74,11 +76,16 @@ std::string_view json_expecting(const AppState*) { return "internally tagged enu
 
 std::string app_id_of(const AppState& state) {
   switch (state.index()) {
-    case 0: return "terminal";
-    case 1: return "editor";
-    case 2: return "files";
-    case 3: return "browser";
-    default: return std::get<NativeApp>(state).app_id();
+    case 0:
+      return "terminal";
+    case 1:
+      return "editor";
+    case 2:
+      return "files";
+    case 3:
+      return "browser";
+    default:
+      return std::get<NativeApp>(state).app_id();
   }
 }
 

@@ -11,23 +11,20 @@
 
 #include "applications/native_app.hpp"
 #include "applications/terminal.hpp"
-#include "common/codec.hpp"
+#include "common/codec_fwd.hpp"
 
 namespace zl::applications {
 
 struct Terminal {
   std::string input;  // the command line being typed
   std::string prompt;
-  std::vector<terminal::TerminalEntry> transcript;  // at most 200, oldest dropped first
+  std::vector<TerminalEntry> transcript;  // at most 200, oldest dropped first
   std::vector<std::string> history;
   uint64_t cursor = 0;  // byte offset into `input`
   uint64_t scroll = 0;  // lines scrolled back from the bottom, 0 to 4096
   bool operator==(const Terminal&) const = default;
 };
-ZL_JSON_RECORD_INLINE(Terminal, "Terminal", field<&Terminal::input>("input"),
-               field<&Terminal::prompt>("prompt"), field<&Terminal::transcript>("transcript"),
-               field<&Terminal::history>("history"), field<&Terminal::cursor>("cursor"),
-               field<&Terminal::scroll>("scroll"))
+ZL_JSON_DECLARE(Terminal);
 
 struct Editor {
   std::string path;  // empty for an unsaved buffer
@@ -36,8 +33,7 @@ struct Editor {
   bool dirty = false;
   bool operator==(const Editor&) const = default;
 };
-ZL_JSON_RECORD_INLINE(Editor, "Editor", field<&Editor::path>("path"), field<&Editor::text>("text"),
-               field<&Editor::cursor>("cursor"), field<&Editor::dirty>("dirty"))
+ZL_JSON_DECLARE(Editor);
 
 enum class FileKind : uint8_t { file, directory, symlink };
 std::string_view to_string(FileKind kind);  // "file", "directory", "symlink"
@@ -51,16 +47,11 @@ struct FileRow {
   FileKind kind = FileKind::file;
   std::optional<uint64_t> size;
   std::optional<uint16_t> mode;
-  std::optional<uint64_t> modified;  // world microseconds
+  std::optional<uint64_t> modified;     // world microseconds
   std::optional<std::string> original;  // where a trashed entry came from
   bool operator==(const FileRow&) const = default;
 };
-ZL_JSON_RECORD_INLINE(FileRow, "FileRow", field<&FileRow::entry>("entry", required),
-               field<&FileRow::kind>("kind", required),
-               field<&FileRow::size>("size", optional, if_present),
-               field<&FileRow::mode>("mode", optional, if_present),
-               field<&FileRow::modified>("modified", optional, if_present),
-               field<&FileRow::original>("original", optional, if_present))
+ZL_JSON_DECLARE(FileRow);
 
 enum class FileSort : uint8_t { name, kind, size, modified };
 std::string_view to_string(FileSort sort);  // "Name", "Kind", "Size", "Modified"
@@ -73,8 +64,7 @@ struct Rename {
   std::string name;
   bool operator==(const Rename&) const = default;
 };
-ZL_JSON_RECORD_INLINE(Rename, "Rename", field<&Rename::from>("from", required),
-               field<&Rename::name>("name", required))
+ZL_JSON_DECLARE(Rename);
 
 // One tab of a file-manager window.
 struct FileTab {
@@ -91,26 +81,20 @@ struct FileTab {
   std::optional<std::string> selected;  // name of the selected entry
   bool operator==(const FileTab&) const = default;
 };
-ZL_JSON_RECORD_INLINE(FileTab, "FileTab", field<&FileTab::path>("path", required),
-               field<&FileTab::history>("history"), field<&FileTab::position>("position"),
-               field<&FileTab::view>("view"), field<&FileTab::sort>("sort"),
-               field<&FileTab::query>("query"), field<&FileTab::searching>("searching"),
-               field<&FileTab::rename>("rename", optional, if_present),
-               field<&FileTab::scope>("scope"), field<&FileTab::entries>("entries"),
-               field<&FileTab::selected>("selected", optional, if_present))
+ZL_JSON_DECLARE(FileTab);
 
 struct Files {
   std::vector<FileTab> tabs;
   uint64_t active = 0;
   bool operator==(const Files&) const = default;
 };
-ZL_JSON_RECORD_INLINE(Files, "Files", field<&Files::tabs>("tabs"), field<&Files::active>("active"))
+ZL_JSON_DECLARE(Files);
 
 struct Browser {
   std::string address;  // the address being typed
   bool operator==(const Browser&) const = default;
 };
-ZL_JSON_RECORD_INLINE(Browser, "Browser", field<&Browser::address>("address"))
+ZL_JSON_DECLARE(Browser);
 
 // Tagged by "type": "terminal", "editor", "files", "browser", "native".
 struct AppState : std::variant<Terminal, Editor, Files, Browser, NativeApp> {

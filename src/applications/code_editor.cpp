@@ -1,6 +1,8 @@
 #include "applications/code_editor.hpp"
 
-namespace zl::code {
+#include "common/codec.hpp"
+
+namespace zl::applications {
 
 EditorSettings editor_settings(const applications::NativeApp& editor) {
   EditorSettings settings;
@@ -26,4 +28,4 @@ applications::AppEffects on_git_result(applications::NativeApp& editor, uint64_t
   return {};
 }
 
-}  // namespace zl::code
+}  // namespace zl::applications

@@ -11,7 +11,7 @@
 #include "applications/native_app.hpp"
 #include "applications/terminal.hpp"
 
-namespace zl::code {
+namespace zl::applications {
 
 struct EditorSettings {
   bool dark = false;
@@ -23,7 +23,7 @@ EditorSettings editor_settings(const applications::NativeApp& editor);
 struct CommandRecord {
   std::string folder;
   std::string prompt;
-  std::optional<terminal::TerminalEntry> entry;  // none when the line was blank
+  std::optional<TerminalEntry> entry;  // none when the line was blank
   bool clear = false;
 };
 
@@ -33,4 +33,4 @@ struct CommandRecord {
 applications::AppEffects on_git_result(applications::NativeApp& editor, uint64_t window,
                                        const std::string& request, const CommandRecord& record);
 
-}  // namespace zl::code
+}  // namespace zl::applications

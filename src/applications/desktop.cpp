@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "applications/enum_json.hpp"
+#include "common/arith.hpp"
+#include "common/codec.hpp"
 
 namespace zl::applications {
 namespace {
@@ -34,10 +36,7 @@ constexpr std::string_view k_view[] = {"list", "grid"};
 
 int64_t clamp64(int64_t v, int64_t lo, int64_t hi) { return std::max(lo, std::min(v, hi)); }
 
-int32_t saturate(int64_t v) {
-  return static_cast<int32_t>(clamp64(v, std::numeric_limits<int32_t>::min(),
-                                      std::numeric_limits<int32_t>::max()));
-}
+int32_t saturate(int64_t v) { return saturate_to<int32_t>(v); }
 
 // Keeps a rectangle inside the work area: sizes between 1 and the area's
 // (an empty area counts as 1), then the position moved just far enough.

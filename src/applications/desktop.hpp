@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "applications/app_effect.hpp"
-#include "applications/id_map.hpp"
 #include "applications/text_result.hpp"
 #include "applications/window.hpp"
-#include "common/codec.hpp"
+#include "common/codec_fwd.hpp"
 
 namespace zl::applications {
 
@@ -45,19 +44,7 @@ struct SystemSettings {
   TextResult<> set_level(std::string_view name, uint8_t value);
   uint8_t level(std::string_view name) const;  // 0 for any other name
 };
-ZL_JSON_RECORD_INLINE(SystemSettings, "SystemSettings",
-               field<&SystemSettings::brightness>("brightness"),
-               field<&SystemSettings::volume>("volume"), field<&SystemSettings::wifi>("wifi"),
-               field<&SystemSettings::bluetooth>("bluetooth"),
-               field<&SystemSettings::airplane_mode>("airplane_mode"),
-               field<&SystemSettings::do_not_disturb>("do_not_disturb"),
-               field<&SystemSettings::night_light>("night_light"),
-               field<&SystemSettings::dark_mode>("dark_mode"),
-               field<&SystemSettings::rotation_lock>("rotation_lock"),
-               field<&SystemSettings::flashlight>("flashlight"),
-               field<&SystemSettings::battery_saver>("battery_saver"),
-               field<&SystemSettings::hotspot>("hotspot"),
-               field<&SystemSettings::word_wrap>("word_wrap"))
+ZL_JSON_DECLARE(SystemSettings);
 
 // A picture on the clipboard, RGBA row by row.
 struct ClipboardImage {
@@ -66,9 +53,7 @@ struct ClipboardImage {
   std::vector<uint8_t> rgba;
   bool operator==(const ClipboardImage&) const = default;
 };
-ZL_JSON_RECORD_INLINE(ClipboardImage, "ClipboardImage", field<&ClipboardImage::width>("width", required),
-               field<&ClipboardImage::height>("height", required),
-               field<&ClipboardImage::rgba>("rgba", required))
+ZL_JSON_DECLARE(ClipboardImage);
 
 struct Clipboard {
   std::vector<std::string> paths;
@@ -76,17 +61,14 @@ struct Clipboard {
   std::optional<ClipboardImage> image;
   bool operator==(const Clipboard&) const = default;
 };
-ZL_JSON_RECORD_INLINE(Clipboard, "Clipboard", field<&Clipboard::paths>("paths"),
-               field<&Clipboard::cut>("cut"),
-               field<&Clipboard::image>("image", optional, if_present))
+ZL_JSON_DECLARE(Clipboard);
 
 struct Bookmark {
   std::string title;
   std::string url;
   bool operator==(const Bookmark&) const = default;
 };
-ZL_JSON_RECORD_INLINE(Bookmark, "Bookmark", field<&Bookmark::title>("title", required),
-               field<&Bookmark::url>("url", required))
+ZL_JSON_DECLARE(Bookmark);
 
 struct Download {
   std::string name;
@@ -95,9 +77,7 @@ struct Download {
   uint64_t bytes = 0;
   bool operator==(const Download&) const = default;
 };
-ZL_JSON_RECORD_INLINE(Download, "Download", field<&Download::name>("name", required),
-               field<&Download::path>("path", required), field<&Download::url>("url", required),
-               field<&Download::bytes>("bytes", required))
+ZL_JSON_DECLARE(Download);
 
 struct Notice {
   std::string app;
@@ -108,10 +88,7 @@ struct Notice {
   bool seen = false;
   bool operator==(const Notice&) const = default;
 };
-ZL_JSON_RECORD_INLINE(Notice, "Notice", field<&Notice::app>("app", required),
-               field<&Notice::title>("title", required), field<&Notice::body>("body", required),
-               field<&Notice::time_us>("time_us", required), field<&Notice::action>("action"),
-               field<&Notice::seen>("seen"))
+ZL_JSON_DECLARE(Notice);
 
 struct Overview {
   std::optional<int32_t> slot;
@@ -119,8 +96,7 @@ struct Overview {
   bool operator==(const Overview&) const = default;
   bool empty() const { return !slot && !select; }
 };
-ZL_JSON_RECORD_INLINE(Overview, "Overview", field<&Overview::slot>("slot", optional, if_present),
-               field<&Overview::select>("select"))
+ZL_JSON_DECLARE(Overview);
 
 enum class Shift : uint8_t { off, once, lock };
 enum class KeyPlane : uint8_t { letters, numbers, symbols };
@@ -130,9 +106,9 @@ std::string_view to_string(Shift v);     // "off", "once", "lock"
 std::string_view to_string(KeyPlane v);  // "letters", "numbers", "symbols"
 std::string_view to_string(Screen v);    // "active", "locked", "off"
 std::string_view to_string(FileView v);  // "list", "grid"
-#define ZL_APPLICATIONS_ENUM_JSON(T)              \
-  bool json_read(json::Reader& r, T& out);        \
-  void json_write(json::Writer& w, const T& v);   \
+#define ZL_APPLICATIONS_ENUM_JSON(T)            \
+  bool json_read(json::Reader& r, T& out);      \
+  void json_write(json::Writer& w, const T& v); \
   std::string_view json_expecting(const T*);
 ZL_APPLICATIONS_ENUM_JSON(Shift)
 ZL_APPLICATIONS_ENUM_JSON(KeyPlane)
@@ -146,8 +122,7 @@ struct KeyboardState {
   KeyPlane plane = KeyPlane::letters;
   bool operator==(const KeyboardState&) const = default;
 };
-ZL_JSON_RECORD_INLINE(KeyboardState, "KeyboardState", field<&KeyboardState::shift>("shift"),
-               field<&KeyboardState::plane>("plane"))
+ZL_JSON_DECLARE(KeyboardState);
 
 // The pointer operation in progress: "drag", "resize:<edge>" or "app:<surface>".
 struct PointerCapture {
@@ -159,12 +134,7 @@ struct PointerCapture {
   bool moved = false;
   bool operator==(const PointerCapture&) const = default;
 };
-ZL_JSON_RECORD_INLINE(PointerCapture, "PointerCapture",
-               field<&PointerCapture::window>("window", required),
-               field<&PointerCapture::operation>("operation", required),
-               field<&PointerCapture::start_x>("start_x"), field<&PointerCapture::start_y>("start_y"),
-               field<&PointerCapture::original>("original"),
-               field<&PointerCapture::moved>("moved"))
+ZL_JSON_DECLARE(PointerCapture);
 
 inline constexpr size_t k_max_bookmarks = 64;
 inline constexpr size_t k_max_notices = 64;

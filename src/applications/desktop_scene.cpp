@@ -7,6 +7,7 @@
 namespace zl::desktop_scene {
 namespace {
 
+using applications::OsFamily;
 using applications::Rect;
 
 uint32_t sub0(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
@@ -44,19 +45,20 @@ std::string file_name(std::string_view path) {
 
 }  // namespace
 
-Chrome window_chrome(uint8_t family) {
+Chrome window_chrome(OsFamily family) {
   switch (family) {
-    case 0: return {42, 1, 1};
-    case 1: return {38, 1, 1};
-    case 2: return {46, 1, 1};
-    case 3: return {96, 0, 32};
-    case 4: return {96, 0, 48};
-    default: return {42, 1, 1};
+    case OsFamily::macos: return {42, 1, 1};
+    case OsFamily::windows: return {38, 1, 1};
+    case OsFamily::ubuntu: return {46, 1, 1};
+    case OsFamily::ios: return {96, 0, 32};
+    case OsFamily::android: return {96, 0, 48};
   }
+  return {42, 1, 1};
 }
 
-Rect window_content_rect(uint8_t family, const Rect& frame, std::string_view app_id) {
-  if (app_id == "code" && family <= 2) {
+Rect window_content_rect(OsFamily family, const Rect& frame, std::string_view app_id) {
+  const bool mobile = applications::is_mobile(family);
+  if (app_id == "code" && !mobile) {
     return Rect{add_clamped(frame.x, 1), add_clamped(frame.y, 35),
                 std::max<uint32_t>(1, sub0(frame.width, 2)),
                 std::max<uint32_t>(1, sub0(frame.height, 36))};
@@ -65,15 +67,15 @@ Rect window_content_rect(uint8_t family, const Rect& frame, std::string_view app
   Rect out{add_clamped(frame.x, c.side), add_clamped(frame.y, c.top),
            std::max<uint32_t>(1, sub0(frame.width, 2 * c.side)),
            std::max<uint32_t>(1, sub0(sub0(frame.height, c.top), c.bottom))};
-  if (app_id == "music" && (family == 3 || family == 4)) {
+  if (app_id == "music" && mobile) {
     out.y = add_clamped(out.y, -46);
     out.height += 46;
   }
   if (app_id == "browser") {
-    if (family <= 2) {
+    if (!mobile) {
       out.y = add_clamped(out.y, 40);
       out.height = std::max<uint32_t>(1, sub0(out.height, 40));
-    } else if (family == 3) {
+    } else if (family == OsFamily::ios) {
       out.y = add_clamped(out.y, 8);
       out.height = std::max<uint32_t>(1, sub0(out.height, 56));
     }
@@ -81,20 +83,20 @@ Rect window_content_rect(uint8_t family, const Rect& frame, std::string_view app
   return out;
 }
 
-std::string window_title(uint8_t family, const WindowView& view) {
+std::string window_title(OsFamily family, const WindowView& view) {
   if (!applications::is_mobile(family)) return view.title;
   if (view.app == "editor" && !view.document.empty()) return file_name(view.document);
   if (auto title = applications::app_entry(family, view.app)) return *title;
   return view.title;
 }
 
-scene::Scene compose(uint8_t family, uint32_t width, uint32_t height, uint64_t /*tick*/,
+scene::Scene compose(OsFamily family, uint32_t width, uint32_t height, uint64_t /*tick*/,
                      bool /*launcher_open*/, const std::vector<WindowView>& views,
                      const DesktopContext& /*context*/) {
   scene::Scene out;
   out.width = width;
   out.height = height;
-  out.background = k_backdrops[std::min<uint8_t>(family, 4)];
+  out.background = k_backdrops[applications::family_code(family)];
   NodeSink sink{out};
   sink.push(scene::IntRect{0, 0, width, height}, scene::Box{out.background, std::nullopt, 0});
 

@@ -13,6 +13,10 @@
 #include "applications/window.hpp"
 #include "scene/scene.hpp"
 
+namespace zl::applications {
+enum class OsFamily : uint8_t;
+}
+
 namespace zl::desktop_scene {
 
 // The window id of the active application module's page.
@@ -80,24 +84,24 @@ struct DesktopContext {
   uint8_t screen = 0;
 };
 
-// Window chrome per family code 0-4: (top bar, side border, bottom border).
+// Window chrome per family: (top bar, side border, bottom border).
 struct Chrome {
   uint32_t top = 0;
   uint32_t side = 0;
   uint32_t bottom = 0;
 };
-Chrome window_chrome(uint8_t family);
+Chrome window_chrome(applications::OsFamily family);
 
 // The content rectangle of a window frame for a family and application id.
-applications::Rect window_content_rect(uint8_t family, const applications::Rect& frame,
+applications::Rect window_content_rect(applications::OsFamily family, const applications::Rect& frame,
                                        std::string_view app_id);
 
 // The title the family's shell shows for a window view.
-std::string window_title(uint8_t family, const WindowView& view);
+std::string window_title(applications::OsFamily family, const WindowView& view);
 
 // The whole desktop drawn by the family's shell with the views' content
 // placed in their frames (views bottom first).
-scene::Scene compose(uint8_t family, uint32_t width, uint32_t height, uint64_t tick,
+scene::Scene compose(applications::OsFamily family, uint32_t width, uint32_t height, uint64_t tick,
                      bool launcher_open, const std::vector<WindowView>& views,
                      const DesktopContext& context);
 

@@ -1,5 +1,7 @@
 #include "applications/file_tabs.hpp"
 
+#include "applications/app_catalog.hpp"
+
 namespace zl::applications {
 namespace {
 
@@ -14,9 +16,10 @@ bool same_folder(std::string_view a, std::string_view b) {
 }
 
 // Special places by family (macos, windows, ubuntu, ios, android).
-std::string place_title(std::string_view scope, uint8_t family) {
-  if (scope == "recents") return family == 2 ? "Recent" : "Recents";
-  if (scope == "starred") return (family == 0 || family == 3) ? "Favorites" : "Starred";
+std::string place_title(std::string_view scope, OsFamily family) {
+  if (scope == "recents") return family == OsFamily::ubuntu ? "Recent" : "Recents";
+  if (scope == "starred")
+    return (family == OsFamily::macos || family == OsFamily::ios) ? "Favorites" : "Starred";
   if (scope == "quick_access") return "Quick access";
   if (scope == "gallery") return "Gallery";
   return std::string(scope);
@@ -39,12 +42,12 @@ std::string files_window_path(const Window& window) {
   return tab == nullptr ? "" : tab->path;
 }
 
-std::string file_tab_title(const FileTab& tab, uint8_t family, std::string_view home,
+std::string file_tab_title(const FileTab& tab, OsFamily family, std::string_view home,
                            std::string_view trash) {
   if (tab.scope != "folder") return place_title(tab.scope, family);
   if (same_folder(tab.path, trash)) {
-    if (family == 1) return "Recycle Bin";
-    if (family == 4) return "Bin";
+    if (family == OsFamily::windows) return "Recycle Bin";
+    if (family == OsFamily::android) return "Bin";
     return "Trash";
   }
   if (same_folder(tab.path, home)) return "Home";

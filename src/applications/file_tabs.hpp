@@ -11,6 +11,8 @@
 
 namespace zl::applications {
 
+enum class OsFamily : uint8_t;
+
 // The desktop's home, or "/" when it is empty. Looks at no window.
 std::string file_manager_dir(const DesktopState& desktop);
 // The home without trailing "/" followed by "/.local/share/Trash/files".
@@ -19,7 +21,7 @@ std::string trash_dir(const DesktopState& desktop);
 std::string files_window_path(const Window& window);
 // A tab's title on a family: special places and the trash by name, other
 // folders by their last component ("/" for the root).
-std::string file_tab_title(const FileTab& tab, uint8_t family, std::string_view home,
+std::string file_tab_title(const FileTab& tab, OsFamily family, std::string_view home,
                            std::string_view trash);
 // True for special places; else whether the tab's folder is `folder`
 // (trailing "/" ignored; an empty folder never matches).

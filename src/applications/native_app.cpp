@@ -46,7 +46,7 @@ std::optional<NativeApp> NativeApp::first_load(std::string_view app_id) {
 
 std::string NativeApp::app_id() const { return app == "video_editor" ? "videoeditor" : app; }
 
-std::string NativeApp::display_name(uint8_t family) const {
+std::string NativeApp::display_name(OsFamily family) const {
   const std::string id = app_id();
   if (auto title = app_entry(family, id)) return *title;
   return id;
@@ -64,7 +64,7 @@ bool NativeApp::has_unsaved_changes() const { return flag_member(state, "dirty",
 
 std::vector<std::pair<std::string, std::string>> NativeApp::view_state() const { return {}; }
 
-std::optional<MobileNavigation> NativeApp::mobile_navigation(uint8_t /*family*/) const {
+std::optional<MobileNavigation> NativeApp::mobile_navigation(OsFamily /*family*/) const {
   if (app == "messages" && !flag_member(state, "listing", true))
     return MobileNavigation{"messages:back", "back", ""};
   return std::nullopt;
@@ -76,7 +76,7 @@ std::optional<std::string> NativeApp::focused_field(bool /*mobile*/) const {
 
 bool NativeApp::has_focused_field(bool phone) const { return focused_field(phone).has_value(); }
 
-std::optional<std::string> NativeApp::back_action(uint8_t /*family*/) const {
+std::optional<std::string> NativeApp::back_action(OsFamily /*family*/) const {
   if (app == "messages" && !flag_member(state, "listing", true)) return "messages:back";
   return std::nullopt;
 }

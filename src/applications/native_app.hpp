@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "common/codec.hpp"
+#include "common/codec_fwd.hpp"
 #include "common/json.hpp"
 
 namespace zl::applications {
+
+enum class OsFamily : uint8_t;
 
 // One navigation entry of a phone's window bar.
 struct MobileNavigation {
@@ -24,7 +26,7 @@ struct MobileNavigation {
 };
 
 struct NativeApp {
-  std::string app;          // "calendar", "mail", … "video_editor"
+  std::string app;              // "calendar", "mail", … "video_editor"
   Json state = Json::object();  // the application's own fields
   bool operator==(const NativeApp&) const = default;
 
@@ -36,7 +38,7 @@ struct NativeApp {
   std::string app_id() const;
   // The application's name on a family: the family's launcher title, else
   // the application id.
-  std::string display_name(uint8_t family) const;
+  std::string display_name(OsFamily family) const;
   // The document the application has open (its "document" text), none when
   // there is none.
   std::optional<std::string> document() const;
@@ -48,19 +50,18 @@ struct NativeApp {
   std::vector<std::pair<std::string, std::string>> view_state() const;
   // Messages gives ("messages:back", "back", "") while a conversation is open
   // (its `listing` flag false); the others give none.
-  std::optional<MobileNavigation> mobile_navigation(uint8_t family) const;
+  std::optional<MobileNavigation> mobile_navigation(OsFamily family) const;
   // The id of the application's focused text field (its "focused_field").
   std::optional<std::string> focused_field(bool mobile) const;
   bool has_focused_field(bool phone) const;
   // The named key the Back control sends, or none.
-  std::optional<std::string> back_action(uint8_t family) const;
+  std::optional<std::string> back_action(OsFamily family) const;
   // Appends the application's content elements to a page's "elements".
   void content_elements(Json& page) const;
   // The application learns that a request failed: the message is kept under
   // "failures" keyed by the request id.
   void request_failed(std::string_view request, std::string_view message);
 };
-ZL_JSON_RECORD_INLINE(NativeApp, "NativeApp", field<&NativeApp::app>("app", required),
-               field<&NativeApp::state>("state"))
+ZL_JSON_DECLARE(NativeApp);
 
 }  // namespace zl::applications

@@ -1,6 +1,6 @@
 #include "applications/terminal.hpp"
 
-namespace zl::terminal {
+namespace zl::applications {
 namespace {
 
 std::string_view trim_trailing_slashes(std::string_view text) {
@@ -43,8 +43,8 @@ std::string prompt_for(std::string_view user, std::string_view host, std::string
                        std::string_view home, std::string_view shell) {
   const std::string_view h = trim_trailing_slashes(home);
   const bool at_home = !h.empty() && cwd == h;
-  const bool under_home = !h.empty() && cwd.size() > h.size() && cwd.substr(0, h.size()) == h &&
-                          cwd[h.size()] == '/';
+  const bool under_home =
+      !h.empty() && cwd.size() > h.size() && cwd.substr(0, h.size()) == h && cwd[h.size()] == '/';
   if (shell == "zsh") {
     std::string shown;
     if (at_home) {
@@ -60,7 +60,8 @@ std::string prompt_for(std::string_view user, std::string_view host, std::string
     }
     return std::string(user) + "@" + std::string(host) + " " + shown + " %";
   }
-  if (shell == "winshell" || (!at_home && !under_home)) return format_prompt(user, host, cwd, shell);
+  if (shell == "winshell" || (!at_home && !under_home))
+    return format_prompt(user, host, cwd, shell);
   return std::string(user) + "@" + std::string(host) + ":~" + std::string(cwd.substr(h.size())) +
          "$";
 }
@@ -82,4 +83,4 @@ TerminalEntry transcript_entry(std::string_view prompt, std::string_view command
   return entry;
 }
 
-}  // namespace zl::terminal
+}  // namespace zl::applications

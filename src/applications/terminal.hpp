@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/codec.hpp"
+#include "common/codec_fwd.hpp"
 
-namespace zl::terminal {
+namespace zl::applications {
 
 // One transcript line of a terminal window.
 struct TerminalEntry {
@@ -18,11 +18,7 @@ struct TerminalEntry {
   int32_t exit_code = 0;
   bool operator==(const TerminalEntry&) const = default;
 };
-ZL_JSON_RECORD_INLINE(TerminalEntry, "TerminalEntry", field<&TerminalEntry::prompt>("prompt", required),
-               field<&TerminalEntry::command>("command", required),
-               field<&TerminalEntry::stdout_text>("stdout", required),
-               field<&TerminalEntry::stderr_text>("stderr", required),
-               field<&TerminalEntry::exit_code>("exit_code", required))
+ZL_JSON_DECLARE(TerminalEntry);
 
 // The prompt of an interactive terminal: "user@host:dir$ " with the home
 // shown as "~"; the "zsh" label gives "user@host dir % " and the Windows
@@ -42,4 +38,4 @@ TerminalEntry transcript_entry(std::string_view prompt, std::string_view command
                                std::string_view stdout_text, std::string_view stderr_text,
                                int32_t exit_code);
 
-}  // namespace zl::terminal
+}  // namespace zl::applications

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/codec.hpp"
+
 namespace zl::applications {
 namespace {
 constexpr std::string_view k_zones[] = {"left", "right", "full"};

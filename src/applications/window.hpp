@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "applications/app_state.hpp"
-#include "common/codec.hpp"
+#include "common/codec_fwd.hpp"
 
 namespace zl::applications {
 
@@ -22,8 +22,7 @@ struct Rect {
   uint32_t height = 0;
   bool operator==(const Rect&) const = default;
 };
-ZL_JSON_RECORD_INLINE(Rect, "WindowRect", field<&Rect::x>("x", required), field<&Rect::y>("y", required),
-               field<&Rect::width>("w", required), field<&Rect::height>("h", required))
+ZL_JSON_DECLARE(Rect);
 
 // A window's scroll panes: saved offsets per pane, an active scroll-bar grab,
 // an overscroll stretch and the pane whose caret must stay in view.
@@ -39,10 +38,7 @@ struct Scroll {
   // whether the stored value changed.
   bool set_offset(std::string_view pane, int32_t offset);
 };
-ZL_JSON_RECORD_INLINE(Scroll, "Scroll", field<&Scroll::grab>("grab", optional, if_present),
-               field<&Scroll::offsets>("offsets", optional, if_nonempty),
-               field<&Scroll::reveal>("reveal", optional, if_present),
-               field<&Scroll::stretch>("stretch", optional, if_present))
+ZL_JSON_DECLARE(Scroll);
 
 enum class SnapZone : uint8_t { left, right, full };
 std::string_view to_string(SnapZone zone);
@@ -64,12 +60,6 @@ struct Window {
   Scroll scroll;
   bool operator==(const Window&) const = default;
 };
-ZL_JSON_RECORD_INLINE(Window, "Window", field<&Window::id>("id", required),
-               field<&Window::title>("title"), field<&Window::app_id>("app_id"),
-               field<&Window::state>("state", required), field<&Window::minimized>("minimized"),
-               field<&Window::frame>("frame"), field<&Window::restored_frame>("restored_frame"),
-               field<&Window::maximized>("maximized"), field<&Window::snapped>("snapped"),
-               field<&Window::workspace>("workspace"),
-               field<&Window::scroll>("scroll", optional, if_nonempty))
+ZL_JSON_DECLARE(Window);
 
 }  // namespace zl::applications

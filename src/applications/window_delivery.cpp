@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace zl::applications {
 namespace {
 
@@ -24,7 +23,7 @@ TextResult<NativeApp*> native_window(DesktopState& desktop, uint64_t id) {
 }  // namespace
 
 TextResult<> terminal_command_done(DesktopState& desktop, uint64_t window,
-                                   const std::optional<terminal::TerminalEntry>& entry) {
+                                   const std::optional<TerminalEntry>& entry) {
   Window* target = ZL_TRY(find_window(desktop, window));
   if (!std::holds_alternative<Terminal>(target->state)) return refuse("window is not a terminal");
   const std::string prompt = desktop.prompt.empty() ? "$" : desktop.prompt;

@@ -16,7 +16,6 @@
 #include "applications/desktop.hpp"
 #include "applications/terminal.hpp"
 #include "applications/text_result.hpp"
-#include "common/json.hpp"
 #include "computer/debugger.hpp"
 
 namespace zl::applications {
@@ -25,7 +24,7 @@ namespace zl::applications {
 // then appends the entry to this window's transcript, or clears the
 // transcript when given none; "window is not a terminal".
 TextResult<> terminal_command_done(DesktopState& desktop, uint64_t window,
-                                   const std::optional<terminal::TerminalEntry>& entry);
+                                   const std::optional<TerminalEntry>& entry);
 
 // A file was written for the window.
 TextResult<AppEffects> file_saved(DesktopState& desktop, uint64_t window, std::string_view path,

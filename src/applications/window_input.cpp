@@ -1,12 +1,12 @@
 #include "applications/window_input.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 
 #include "applications/app_catalog.hpp"
 #include "applications/file_tabs.hpp"
+#include "common/ascii.hpp"
 
 namespace zl::applications {
 namespace {
@@ -100,8 +100,7 @@ TextResult<AppEffects> press_key(DesktopState& desktop, std::string_view key) {
 
 TextResult<AppEffects> window_key_press(DesktopState& desktop, std::string_view chord) {
   Window* window = ZL_TRY(focused_window(desktop));
-  std::string lower(chord);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = ascii_lower(chord);
   AppEffects effects;
   if (auto* editor = std::get_if<Editor>(&window->state)) {
     if ((lower == "ctrl+s" || lower == "cmd+s" || lower == "meta+s") && !editor->path.empty())

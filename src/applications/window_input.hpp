@@ -13,7 +13,7 @@
 #include "applications/desktop.hpp"
 #include "applications/text_result.hpp"
 #include "common/error.hpp"
-#include "common/json.hpp"
+#include "common/json_fwd.hpp"
 
 namespace zl::applications {
 

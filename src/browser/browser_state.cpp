@@ -4,6 +4,7 @@
 #include <array>
 
 #include "browser/page_view.hpp"
+#include "common/codec.hpp"
 #include "common/json_reader.hpp"
 #include "common/json_writer.hpp"
 #include "kernel/run.hpp"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/codec.hpp"
+#include "common/codec_fwd.hpp"
 #include "common/error.hpp"
 #include "common/json.hpp"
 #include "kernel/kernel.hpp"
@@ -27,9 +27,7 @@ struct RgbaImage {
   std::vector<uint8_t> rgba;
   bool operator==(const RgbaImage&) const = default;
 };
-ZL_JSON_RECORD_INLINE(RgbaImage, "RgbaImage", field<&RgbaImage::width>("width", required),
-               field<&RgbaImage::height>("height", required),
-               field<&RgbaImage::rgba>("rgba", required))
+ZL_JSON_DECLARE(RgbaImage);
 
 // A page's request to be loaded again after a delay.
 struct Refresh {
@@ -37,8 +35,7 @@ struct Refresh {
   std::optional<uint64_t> fetched;  // the tick the timer started at
   bool operator==(const Refresh&) const = default;
 };
-ZL_JSON_RECORD_INLINE(Refresh, "Refresh", field<&Refresh::after_ms>("after_ms", required),
-               field<&Refresh::fetched>("fetched"))
+ZL_JSON_DECLARE(Refresh);
 
 struct HistoryEntry {
   std::string url;
@@ -48,15 +45,12 @@ struct HistoryEntry {
   std::map<std::string, RgbaImage> images;  // the page's images by source
   bool operator==(const HistoryEntry&) const = default;
 };
-ZL_JSON_RECORD_INLINE(HistoryEntry, "HistoryEntry", field<&HistoryEntry::url>("url", required),
-               field<&HistoryEntry::title>("title"), field<&HistoryEntry::page>("page"),
-               field<&HistoryEntry::refresh>("refresh", optional, if_present),
-               field<&HistoryEntry::images>("images", optional, if_nonempty))
+ZL_JSON_DECLARE(HistoryEntry);
 
 struct Tab {
   std::vector<HistoryEntry> history;
-  uint64_t position = 0;  // not below the history length: no current entry
-  std::optional<std::string> focused;        // the focused input
+  uint64_t position = 0;                      // not below the history length: no current entry
+  std::optional<std::string> focused;         // the focused input
   std::map<std::string, std::string> fields;  // form input id → typed value
   int32_t scroll_y = 0;
   std::map<std::string, int32_t> scroll_x;  // row id → horizontal offset
@@ -65,9 +59,7 @@ struct Tab {
   const HistoryEntry* current() const;
   HistoryEntry* current();
 };
-ZL_JSON_RECORD_INLINE(Tab, "Tab", field<&Tab::history>("history"), field<&Tab::position>("position"),
-               field<&Tab::focused>("focused"), field<&Tab::fields>("fields"),
-               field<&Tab::scroll_y>("scroll_y"), field<&Tab::scroll_x>("scroll_x"))
+ZL_JSON_DECLARE(Tab);
 
 // Who a browser acts for when it reaches the network.
 struct BrowseContext {
@@ -119,10 +111,7 @@ struct BrowserState {
   // and the tabs' vertical scroll offsets in tab order.
   std::pair<std::string, std::string> fingerprint_texts() const;
 };
-ZL_JSON_RECORD_INLINE(BrowserState, "BrowserState", field<&BrowserState::tabs>("tabs"),
-               field<&BrowserState::active>("active"),
-               field<&BrowserState::zoom_levels>("zoom_levels", optional, if_nonempty),
-               field<&BrowserState::image_cache>("image_cache", optional, if_nonempty))
+ZL_JSON_DECLARE(BrowserState);
 
 // Inserts text into the focused input of the active tab;
 // {"invalid", "no focused input"}.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "browser/browser_state.hpp"
-#include "common/json.hpp"
+#include "common/json_fwd.hpp"
 #include "scene/scene.hpp"
 
 namespace zl::browser {

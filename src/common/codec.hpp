@@ -15,6 +15,7 @@
 // their own provide ADL functions `json_read(Reader&, T&)`,
 // `json_write(Writer&, const T&)` and `json_expecting(const T*)`.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <deque>
@@ -174,15 +175,34 @@ bool read_record(Reader& r, T& out) {
   return r.invalid_type(info.expectation);
 }
 
+// The field indices of a record in ascending byte order of their names.
+template <class T>
+const std::vector<size_t>& sorted_fields(const RecordInfo<T>& info) {
+  static const std::vector<size_t> order = [&info] {
+    std::vector<size_t> out(info.count);
+    for (size_t i = 0; i < info.count; ++i) out[i] = i;
+    std::sort(out.begin(), out.end(),
+              [&info](size_t a, size_t b) { return info.fields[a].name < info.fields[b].name; });
+    return out;
+  }();
+  return order;
+}
+
+template <class T>
+void write_field(Writer& w, const T& v, const Field<T>& f) {
+  if (f.present != nullptr && !f.present(v)) return;
+  w.key(f.name);
+  f.write(w, v);
+}
+
 template <class T>
 void write_record(Writer& w, const T& v) {
   const RecordInfo<T>& info = json_record(static_cast<const T*>(nullptr));
   w.begin_object();
-  for (size_t i = 0; i < info.count; ++i) {
-    const Field<T>& f = info.fields[i];
-    if (f.present != nullptr && !f.present(v)) continue;
-    w.key(f.name);
-    f.write(w, v);
+  if (w.sorted_keys()) {
+    for (const size_t i : sorted_fields(info)) write_field(w, v, info.fields[i]);
+  } else {
+    for (size_t i = 0; i < info.count; ++i) write_field(w, v, info.fields[i]);
   }
   w.end_object();
 }
@@ -331,6 +351,30 @@ struct Codec<std::vector<T>> {
   static std::string expecting() { return "a sequence"; }
 };
 
+// Byte buffers: the same text as the generic sequence, written in one go.
+template <>
+struct Codec<std::vector<uint8_t>> {
+  static bool read(Reader& r, std::vector<uint8_t>& out) {
+    if (r.peek() != '[') return r.invalid_type("a sequence");
+    if (!r.enter()) return false;
+    r.bump();
+    out.clear();
+    bool first = true, has = false;
+    for (;;) {
+      if (!r.seq_has_next(first, has)) return false;
+      if (!has) break;
+      uint8_t item = 0;
+      if (!Codec<uint8_t>::read(r, item)) return false;
+      out.push_back(item);
+    }
+    if (!r.seq_end()) return false;
+    r.leave();
+    return true;
+  }
+  static void write(Writer& w, const std::vector<uint8_t>& v) { w.bytes(v); }
+  static std::string expecting() { return "a sequence"; }
+};
+
 // Maps keyed by text; a repeated key keeps the last value.
 template <class V>
 struct Codec<std::map<std::string, V>> {
@@ -442,9 +486,22 @@ struct Codec<std::map<K, V>> {
   }
   static void write(Writer& w, const std::map<K, V>& v) {
     w.begin_object();
-    for (const auto& [number, value] : v) {
-      w.key(std::to_string(number));
-      Codec<V>::write(w, value);
+    if (w.sorted_keys()) {
+      // as text "10" sorts before "9"
+      std::vector<std::pair<std::string, const V*>> items;
+      items.reserve(v.size());
+      for (const auto& [number, value] : v) items.emplace_back(std::to_string(number), &value);
+      std::sort(items.begin(), items.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& [key, value] : items) {
+        w.key(key);
+        Codec<V>::write(w, *value);
+      }
+    } else {
+      for (const auto& [number, value] : v) {
+        w.key(std::to_string(number));
+        Codec<V>::write(w, value);
+      }
     }
     w.end_object();
   }
@@ -533,6 +590,3 @@ Json to_json(const T& value) {
                                             sizeof(fields_) / sizeof(fields_[0])};          \
     return info_;                                                                           \
   }
-
-// Transitional: a record described inline in a header. Being moved out.
-#define ZL_JSON_RECORD_INLINE(Type, Name, ...) inline ZL_JSON_RECORD(Type, Name, __VA_ARGS__)

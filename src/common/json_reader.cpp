@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/json.hpp"
+
 namespace zl::json {
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/json.hpp"
+#include "common/json_fwd.hpp"
 
 namespace zl::json {
 
@@ -28,7 +28,10 @@ class Reader {
  public:
   static constexpr int k_max_depth = 128;  // opening a container at this level is refused
 
-  explicit Reader(std::string_view text) : data_(text.data()), size_(text.size()) {}
+  // `max_depth` replaces the limit for a text whose own records wrap values
+  // that were each read under the usual one.
+  explicit Reader(std::string_view text, int max_depth = k_max_depth)
+      : data_(text.data()), size_(text.size()), remaining_depth_(max_depth) {}
 
   // Skips whitespace; returns the next byte or -1 at the end.
   int peek() {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/json.hpp"
+
 namespace zl::json {
 
 namespace {

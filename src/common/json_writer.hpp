@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/json.hpp"
+#include "common/json_fwd.hpp"
 
 namespace zl::json {
 
@@ -57,6 +57,12 @@ class Writer {
   void begin_array() { sep(); out_ += '['; comma_ = false; }
   void end_array() { out_ += ']'; comma_ = true; }
 
+  // Records written with their keys in ascending byte order, and maps keyed
+  // by numbers in the order of their decimal texts: the order in which a JSON
+  // value prints them, so the text equals that of the record's value form.
+  void set_sorted_keys(bool on) { sorted_keys_ = on; }
+  bool sorted_keys() const { return sorted_keys_; }
+
   const std::string& text() const { return out_; }
   std::string take() { comma_ = false; return std::move(out_); }
   // Hands everything buffered to the sink (streaming writers only).
@@ -75,6 +81,7 @@ class Writer {
 
   std::string out_;
   bool comma_ = false;
+  bool sorted_keys_ = false;
   TextSink* sink_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "computer/computer.hpp"
 
 #include "protocol/base64.hpp"
+#include "protocol/validate.hpp"
 
 namespace zl::computer {
 
@@ -8,7 +9,10 @@ namespace {
 
 constexpr uint64_t k_build_time = 0;  // a new machine's files date from the world's start
 
-SimError invalid(std::string message) { return SimError::make(ErrorCode::invalid, std::move(message)); }
+SimError invalid(std::string message) {
+  return SimError::make(ErrorCode::invalid, std::move(message));
+}
+SimError invalid(const VfsError& error) { return to_sim_error(error, ErrorCode::invalid); }
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
   size_t at = 0;
@@ -25,10 +29,10 @@ Result<void> write_initial_file(Computer& machine, std::string_view path, Bytes 
   const std::string parent = full.substr(0, full.rfind('/'));  // empty below the root: "/"
   if (auto r = machine.vfs.put_dir_all(parent.empty() ? "/" : parent, machine.user, k_build_time);
       !r) {
-    return std::unexpected(invalid(r.error().display()));
+    return std::unexpected(invalid(r.error()));
   }
   if (auto r = machine.vfs.put_file(full, std::move(content), machine.user, k_build_time); !r) {
-    return std::unexpected(invalid(r.error().display()));
+    return std::unexpected(invalid(r.error()));
   }
   return {};
 }
@@ -38,12 +42,24 @@ Result<void> write_initial_file(Computer& machine, std::string_view path, Bytes 
 Result<Computer> Computer::create(const protocol::ComputerDefinition& definition,
                                   const protocol::OsProfile& profile) {
   const std::string& user = definition.user;
+  // The user names the home folder and each package an executable of
+  // /usr/bin: a name that is no single plain entry would build a machine
+  // whose working folder cannot be restored or made, or write over its own
+  // files. (An empty package name already fails on the folder /usr/bin.)
+  if (!protocol::is_plain_name(user) || user.size() > Vfs::k_max_name_bytes) {
+    return std::unexpected(invalid("invalid computer user"));
+  }
+  for (const std::string& name : definition.packages) {
+    if (!name.empty() && !protocol::is_plain_name(name)) {
+      return std::unexpected(invalid("invalid package name"));
+    }
+  }
   Computer machine;
   machine.vfs = Vfs(profile.case_sensitive);
   for (const std::string& dir : {std::string("/tmp"), std::string("/bin"), std::string("/usr/bin"),
                                  std::string("/etc"), std::string("/home"), "/home/" + user}) {
-    // A base folder that cannot be made (a user name holding "/.." say) is
-    // simply left out; the machine still works without it.
+    // A base folder that cannot be made is simply left out; the machine
+    // still works without it.
     (void)machine.vfs.put_dir_all(dir, user, k_build_time);
   }
   if (const auto tmp = machine.vfs.resolve("/tmp", true)) machine.vfs.node_mut(*tmp).mode = 01777;
@@ -62,7 +78,7 @@ Result<Computer> Computer::create(const protocol::ComputerDefinition& definition
     machine.cwd = home;
     machine.env["HOME"] = home;
     if (auto r = machine.vfs.put_dir_all(home, user, k_build_time); !r) {
-      return std::unexpected(invalid(r.error().display()));
+      return std::unexpected(invalid(r.error()));
     }
   }
 
@@ -76,15 +92,13 @@ Result<Computer> Computer::create(const protocol::ComputerDefinition& definition
 
   for (const std::string& name : definition.packages) {
     machine.packages.add_to_catalog(Package{name, "1.0.0", {}, {}, {name}});
-    if (auto r = machine.packages.install(name, machine.vfs, user, k_build_time); !r) {
-      return std::unexpected(invalid(r.error()));
-    }
+    ZL_TRY(machine.packages.install(name, machine.vfs, user, k_build_time));
   }
   return machine;
 }
 
 Result<void> Computer::validate() const {
-  if (auto r = vfs.validate(); !r) return std::unexpected(invalid(r.error().display()));
+  if (auto r = vfs.validate(); !r) return std::unexpected(invalid(r.error()));
   if (auto r = processes.validate(); !r) return std::unexpected(invalid(r.error()));
   if (cwd != normalize_path("/", cwd))
     return std::unexpected(invalid("computer cwd is not canonical"));

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/codec.hpp"
+#include "common/codec_fwd.hpp"
 #include "common/error.hpp"
 #include "common/json.hpp"
 #include "computer/package_manager.hpp"
@@ -38,16 +38,7 @@ struct Hardware {
   uint32_t gid = 1000;
   bool operator==(const Hardware&) const = default;
 };
-ZL_JSON_RECORD_INLINE(Hardware, "Hardware", field<&Hardware::cpus>("cpus", required),
-               field<&Hardware::memory_bytes>("memory_bytes", required),
-               field<&Hardware::disk_bytes>("disk_bytes", required),
-               field<&Hardware::device>("device", required),
-               field<&Hardware::interface>("interface", required),
-               field<&Hardware::ipv4>("ipv4", required),
-               field<&Hardware::prefix>("prefix", required), field<&Hardware::mac>("mac", required),
-               field<&Hardware::gateway>("gateway", required),
-               field<&Hardware::boot_tick>("boot_tick", required),
-               field<&Hardware::uid>("uid", required), field<&Hardware::gid>("gid", required))
+ZL_JSON_DECLARE(Hardware);
 
 // An interpreter left open on the machine; while present, terminal lines go to it.
 struct RuntimeSession {
@@ -60,14 +51,7 @@ struct RuntimeSession {
   std::string cwd;
   bool operator==(const RuntimeSession&) const = default;
 };
-ZL_JSON_RECORD_INLINE(RuntimeSession, "RuntimeSession",
-               field<&RuntimeSession::runtime>("runtime", required),
-               field<&RuntimeSession::args>("args", required),
-               field<&RuntimeSession::input>("input", required),
-               field<&RuntimeSession::journal>("journal", required),
-               field<&RuntimeSession::shown>("shown", required),
-               field<&RuntimeSession::prompt>("prompt", required),
-               field<&RuntimeSession::cwd>("cwd", required))
+ZL_JSON_DECLARE(RuntimeSession);
 
 struct DebugSession {
   uint64_t id = 0;
@@ -77,11 +61,7 @@ struct DebugSession {
   Json state;
   bool operator==(const DebugSession&) const = default;
 };
-ZL_JSON_RECORD_INLINE(DebugSession, "DebugSession", field<&DebugSession::id>("id", required),
-               field<&DebugSession::kind>("kind", required),
-               field<&DebugSession::program>("program", required),
-               field<&DebugSession::done>("done", required),
-               field<&DebugSession::state>("state", required))
+ZL_JSON_DECLARE(DebugSession);
 
 struct DebugTable {
   std::vector<DebugSession> sessions;
@@ -89,8 +69,7 @@ struct DebugTable {
   bool empty() const { return sessions.empty() && next == 0; }
   bool operator==(const DebugTable&) const = default;
 };
-ZL_JSON_RECORD_INLINE(DebugTable, "DebugTable", field<&DebugTable::sessions>("sessions", required),
-               field<&DebugTable::next>("next", required))
+ZL_JSON_DECLARE(DebugTable);
 
 struct Computer {
   std::string id;
@@ -125,19 +104,6 @@ struct Computer {
   Result<void> validate() const;
 };
 
-// The snapshot record; `session` only when open, `debug` only when it holds
-// a session or a used counter, a missing `hardware` reads as the default.
-ZL_JSON_RECORD_INLINE(Computer, "Computer", field<&Computer::id>("id", required),
-               field<&Computer::user>("user", required),
-               field<&Computer::os_family>("os_family", required),
-               field<&Computer::dialect>("dialect", required),
-               field<&Computer::cwd>("cwd", required), field<&Computer::env>("env", required),
-               field<&Computer::vfs>("vfs", required),
-               field<&Computer::processes>("processes", required),
-               field<&Computer::packages>("packages", required),
-               field<&Computer::installed_apps>("installed_apps", required),
-               field<&Computer::hardware>("hardware"),
-               field<&Computer::session>("session", optional, if_present),
-               field<&Computer::debug>("debug", optional, if_nonempty))
+ZL_JSON_DECLARE(Computer);
 
 }  // namespace zl::computer

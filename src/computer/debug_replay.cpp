@@ -54,23 +54,23 @@ struct ActRequests {
 
 }  // namespace
 
-std::expected<ReplayAdapter, std::string> replay_adapter(std::string_view kind) {
+Result<ReplayAdapter> replay_adapter(std::string_view kind) {
   if (kind == "python") return ReplayAdapter::Python;
   if (kind == "node") return ReplayAdapter::Node;
   const std::string name = kind.empty() ? std::string("this program") : std::string(kind);
-  return std::unexpected("no debug adapter for " + name + " is installed on this machine");
+  return fail(ErrorCode::invalid, "no debug adapter for " + name + " is installed on this machine");
 }
 
-std::expected<LiveSession, std::string> replay_session(computer::Computer& machine,
-                                                       shell::KernelHost& kernel, uint64_t now,
-                                                       const Replay& replay) {
+Result<LiveSession> replay_session(computer::Computer& machine, shell::KernelHost& kernel,
+                                   uint64_t now, const Replay& replay) {
   const ReplayAdapter adapter = ZL_TRY(replay_adapter(replay.kind));
   // Without the script host, or when it has no engine for this adapter, no
   // adapter is installed.
   const EngineFactory factory = engine_factory();
   std::unique_ptr<DebugEngine> engine = factory ? factory(adapter, k_replay_budget) : nullptr;
   if (engine == nullptr) {
-    return std::unexpected("no debug adapter for " + replay.kind + " is installed on this machine");
+    return fail(ErrorCode::invalid,
+                "no debug adapter for " + replay.kind + " is installed on this machine");
   }
   LiveSession session{
       std::move(engine),

@@ -5,7 +5,6 @@
 // in which each variable points at the group of its children.
 
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,9 +17,10 @@
 
 namespace zl::debugger {
 
-// "python" or "node", byte for byte; anything else is refused with the
-// "no debug adapter for ... is installed on this machine" text.
-std::expected<ReplayAdapter, std::string> replay_adapter(std::string_view kind);
+// "python" or "node", byte for byte; anything else is refused (code
+// "invalid") with the "no debug adapter for ... is installed on this
+// machine" text.
+Result<ReplayAdapter> replay_adapter(std::string_view kind);
 
 inline constexpr uint64_t k_replay_budget = 1000000;  // execution budget of a rebuilt engine
 inline constexpr uint64_t k_capture_depth = 4;        // levels captured: 0 to 3
@@ -38,9 +38,8 @@ struct LiveSession {
 // the replay reproduces state, not output. Refuses only a kind without an
 // adapter (or when no engine is installed). A journal that does not decode
 // is replayed as empty, so the run goes live at once.
-std::expected<LiveSession, std::string> replay_session(computer::Computer& machine,
-                                                       shell::KernelHost& kernel, uint64_t now,
-                                                       const Replay& replay);
+Result<LiveSession> replay_session(computer::Computer& machine, shell::KernelHost& kernel,
+                                   uint64_t now, const Replay& replay);
 
 // The engine requests of one act, in the order they are applied.
 std::vector<EngineRequest> act_requests(const Act& act);

@@ -7,12 +7,13 @@ namespace zl::debugger {
 
 namespace {
 
-std::string not_running(uint64_t id) {
-  return "debug session " + std::to_string(id) + " is not running";
+std::unexpected<SimError> not_running(uint64_t id) {
+  return fail(ErrorCode::invalid, "debug session " + std::to_string(id) + " is not running");
 }
 
-std::string no_adapter(std::string_view kind) {
-  return "no debug adapter for " + display_name(kind) + " is installed on this machine";
+std::unexpected<SimError> no_adapter(std::string_view kind) {
+  return fail(ErrorCode::invalid,
+              "no debug adapter for " + display_name(kind) + " is installed on this machine");
 }
 
 const DebugAdapter* find_adapter(std::span<const DebugAdapter* const> adapters,
@@ -33,10 +34,8 @@ computer::DebugSession* find_session(computer::DebugTable& table, uint64_t id) {
 // Runs the adapter on a working copy of the session while the machine holds
 // an empty table, then writes the copy back and re-attaches the table on
 // every path (an adapter that failed has left its copy unchanged).
-std::expected<DebugAnswer, std::string> perform_detached(computer::Computer& machine,
-                                                         const DebugAdapter& adapter, uint64_t id,
-                                                         uint64_t now,
-                                                         const DebugRequest& request) {
+Result<DebugAnswer> perform_detached(computer::Computer& machine, const DebugAdapter& adapter,
+                                     uint64_t id, uint64_t now, const DebugRequest& request) {
   computer::DebugTable table = std::exchange(machine.debug, computer::DebugTable{});
   computer::DebugSession copy = *find_session(table, id);
   auto answer = adapter.perform(machine, copy, now, request);
@@ -50,25 +49,24 @@ std::expected<DebugAnswer, std::string> perform_detached(computer::Computer& mac
   return answer;
 }
 
-std::expected<DebugAnswer, std::string> launch(computer::Computer& machine,
-                                               std::span<const DebugAdapter* const> adapters,
-                                               uint64_t now, const DebugRequest::Launch& request) {
+Result<DebugAnswer> launch(computer::Computer& machine,
+                           std::span<const DebugAdapter* const> adapters, uint64_t now,
+                           const DebugRequest::Launch& request) {
   const DebugAdapter* adapter = find_adapter(adapters, request.kind);
-  if (adapter == nullptr) return std::unexpected(no_adapter(request.kind));
-  auto launched = adapter->launch(machine, now, request);
-  if (!launched) return std::unexpected(std::move(launched).error());
+  if (adapter == nullptr) return no_adapter(request.kind);
+  LaunchResult launched = ZL_TRY(adapter->launch(machine, now, request));
   computer::DebugSession session;
   session.id = machine.debug.next == 0 ? 1 : machine.debug.next;
   session.kind = request.kind;
   session.program = request.program;
-  session.done = launched->stop.exited;
-  session.state = std::move(launched->state);
+  session.done = launched.stop.exited;
+  session.state = std::move(launched.state);
   // Ids grow by one per launch; the counter saturates rather than wrap to 0,
   // which would hand out id 1 again.
   machine.debug.next = session.id == UINT64_MAX ? UINT64_MAX : session.id + 1;
   const uint64_t id = session.id;
   machine.debug.sessions.push_back(std::move(session));
-  return DebugAnswer{DebugAnswer::Launched{id, std::move(launched->stop)}};
+  return DebugAnswer{DebugAnswer::Launched{id, std::move(launched.stop)}};
 }
 
 }  // namespace
@@ -114,15 +112,15 @@ std::string display_name(std::string_view kind) {
   return std::string(kind);
 }
 
-std::expected<DebugAnswer, std::string> handle_request(
-    computer::Computer& machine, std::span<const DebugAdapter* const> adapters, uint64_t now,
-    const DebugRequest& request) {
+Result<DebugAnswer> handle_request(computer::Computer& machine,
+                                   std::span<const DebugAdapter* const> adapters, uint64_t now,
+                                   const DebugRequest& request) {
   if (const auto* l = std::get_if<DebugRequest::Launch>(&request.value)) {
     return launch(machine, adapters, now, *l);
   }
   const uint64_t id = *request.session();
   const computer::DebugSession* session = find_session(machine.debug, id);
-  if (session == nullptr) return std::unexpected(not_running(id));
+  if (session == nullptr) return not_running(id);
   const DebugAdapter* adapter = find_adapter(adapters, session->kind);
 
   if (std::holds_alternative<DebugRequest::Terminate>(request.value)) {
@@ -131,7 +129,7 @@ std::expected<DebugAnswer, std::string> handle_request(
                   [id](const computer::DebugSession& s) { return s.id == id; });
     return DebugAnswer{DebugAnswer::Terminated{}};
   }
-  if (adapter == nullptr) return std::unexpected(no_adapter(session->kind));
+  if (adapter == nullptr) return no_adapter(session->kind);
   return perform_detached(machine, *adapter, id, now, request);
 }
 

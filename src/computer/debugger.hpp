@@ -187,14 +187,12 @@ class DebugAdapter {
  public:
   virtual ~DebugAdapter() = default;
   virtual std::string_view name() const = 0;
-  virtual std::expected<LaunchResult, std::string> launch(
-      computer::Computer& machine, uint64_t now, const DebugRequest::Launch& request) const = 0;
+  virtual Result<LaunchResult> launch(computer::Computer& machine, uint64_t now,
+                                      const DebugRequest::Launch& request) const = 0;
   // Serves every request but Launch on a working copy of the session. The
   // machine's own debug table is detached meanwhile.
-  virtual std::expected<DebugAnswer, std::string> perform(computer::Computer& machine,
-                                                          computer::DebugSession& session,
-                                                          uint64_t now,
-                                                          const DebugRequest& request) const = 0;
+  virtual Result<DebugAnswer> perform(computer::Computer& machine, computer::DebugSession& session,
+                                      uint64_t now, const DebugRequest& request) const = 0;
 };
 
 // The adapters this build provides, in the order the kernel hands them over.
@@ -204,8 +202,9 @@ std::vector<const DebugAdapter*> installed_adapters();
 // else the kind itself.
 std::string display_name(std::string_view kind);
 
-std::expected<DebugAnswer, std::string> handle_request(
-    computer::Computer& machine, std::span<const DebugAdapter* const> adapters, uint64_t now,
-    const DebugRequest& request);
+// Every refusal has code "invalid".
+Result<DebugAnswer> handle_request(computer::Computer& machine,
+                                   std::span<const DebugAdapter* const> adapters, uint64_t now,
+                                   const DebugRequest& request);
 
 }  // namespace zl::debugger

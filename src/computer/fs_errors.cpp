@@ -24,6 +24,12 @@ std::string VfsError::display() const {
   return path;
 }
 
+VfsError::operator SimError() const { return to_sim_error(*this); }
+
+SimError to_sim_error(const VfsError& error, ErrorCode code) {
+  return SimError::make(code, error.display());
+}
+
 std::string_view VfsError::posix_message_of(Kind kind) {
   switch (kind) {
     case Kind::NotFound:

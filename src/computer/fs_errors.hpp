@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/error.hpp"
+
 namespace zl::computer {
 
 // The path is what the failing step saw: sometimes the whole path, sometimes
@@ -32,7 +34,16 @@ struct VfsError {
   std::string_view posix_message() const { return posix_message_of(kind); }
   static std::string_view posix_message_of(Kind kind);
   bool operator==(const VfsError&) const = default;
+
+  // Where a file-system failure ends an engine operation it is code
+  // "computer" with the display text, so ZL_TRY passes it on as it is.
+  operator SimError() const;  // NOLINT: implicit by design
 };
+
+// The engine error of a file-system failure: the display text under the
+// given code ("computer" for file operations; machine construction and the
+// checks of a restored machine report "invalid").
+SimError to_sim_error(const VfsError& error, ErrorCode code = ErrorCode::computer);
 
 template <class T>
 using VfsResult = std::expected<T, VfsError>;

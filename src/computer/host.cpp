@@ -1,9 +1,10 @@
 #include "computer/host.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <map>
 
+#include "common/arith.hpp"
+#include "common/ascii.hpp"
 #include "computer/path.hpp"
 
 namespace zl::computer {
@@ -15,18 +16,11 @@ std::unexpected<FsErrorKind> fs_fail(const VfsError& error) {
   return std::unexpected(fs_error_kind(error));
 }
 
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max()
-                                                      : a + b;
-}
-
 uint64_t elapsed_between(std::optional<uint64_t> t0, std::optional<uint64_t> t1) {
   const uint64_t start = t0.value_or(0);
   const uint64_t end = t1.value_or(0);
   return end < start ? 0 : end - start;
 }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A program file: a name with "/" taken from the working directory, else
 // the first PATH directory ("/bin:/usr/bin" by default; ";" separates them
@@ -77,30 +71,28 @@ FsErrorKind fs_error_kind(const VfsError& error) {
   return FsErrorKind::InvalidInput;
 }
 
-NetError network_error_kind(std::string_view code, std::string_view message) {
-  NetErrorKind kind;
-  if (code == "dns") {
-    kind = NetErrorKind::Dns;
-  } else if (code == "not_found" || code == "connection_refused") {
-    kind = NetErrorKind::ConnectionRefused;
-  } else if (code == "unreachable") {
-    kind = NetErrorKind::HostUnreachable;
-  } else if (code == "timeout") {
-    kind = NetErrorKind::TimedOut;
-  } else if (code == "denied" || code == "network_denied") {
-    kind = NetErrorKind::PermissionDenied;
-  } else if (code == "packet_loss" || code == "would_block") {
-    kind = NetErrorKind::ConnectionReset;
-  } else if (code == "invalid") {
-    kind = NetErrorKind::InvalidInput;
-  } else if (code == "unavailable") {
-    kind = NetErrorKind::NetworkUnreachable;
-  } else if (message.find("unavailable") != std::string_view::npos) {
-    kind = NetErrorKind::NetworkUnreachable;
-  } else {
-    kind = NetErrorKind::ConnectionReset;
+NetError network_error_kind(const SimError& error) {
+  using C = ErrorCode;
+  using K = NetErrorKind;
+  static constexpr std::pair<ErrorCode, NetErrorKind> k_by_code[] = {
+      {C::dns, K::Dns},
+      {C::not_found, K::ConnectionRefused},
+      {C::connection_refused, K::ConnectionRefused},
+      {C::unreachable, K::HostUnreachable},
+      {C::timeout, K::TimedOut},
+      {C::denied, K::PermissionDenied},
+      {C::network_denied, K::PermissionDenied},
+      {C::packet_loss, K::ConnectionReset},
+      {C::would_block, K::ConnectionReset},
+      {C::invalid, K::InvalidInput},
+      {C::unavailable, K::NetworkUnreachable},
+  };
+  for (const auto& [code, kind] : k_by_code) {
+    if (code == error.code) return NetError{error.message, kind};
   }
-  return NetError{std::string(message), kind};
+  // Any other code: an adapter that says it is unavailable, else a reset.
+  const bool unavailable = error.message.find("unavailable") != std::string::npos;
+  return NetError{error.message, unavailable ? K::NetworkUnreachable : K::ConnectionReset};
 }
 
 uint64_t splitmix64_next(uint64_t& state) {
@@ -113,8 +105,7 @@ uint64_t splitmix64_next(uint64_t& state) {
 
 std::string shell_quote(std::string_view argument) {
   const auto plain = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::string_view("@%+=:,./-_").find(c) != std::string_view::npos;
+    return is_ascii_alnum(c) || std::string_view("@%+=:,./-_").find(c) != std::string_view::npos;
   };
   if (!argument.empty() && std::all_of(argument.begin(), argument.end(), plain)) {
     return std::string(argument);
@@ -264,17 +255,14 @@ HostNetResult<HostHttpResponse> ComputerHost::http_request(const HostHttpRequest
   outgoing.url = request.url;
   outgoing.body = request.body;
   for (const auto& [name, value] : request.headers) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), ascii_lower);
-    const auto [it, inserted] = outgoing.headers.try_emplace(lower, value);
+    const auto [it, inserted] = outgoing.headers.try_emplace(ascii_lower(name), value);
     if (!inserted) it->second += ", " + value;
   }
   const auto t0 = kernel_.now();
   auto answer = kernel_.request(outgoing);
   const auto t1 = kernel_.now();
   const uint64_t elapsed = elapsed_between(t0, t1);
-  if (!answer)
-    return std::unexpected(network_error_kind(answer.error().code, answer.error().message));
+  if (!answer) return std::unexpected(network_error_kind(answer.error()));
   // The exchange has happened (and changed the services) even when it took too long.
   if (request.timeout_us && elapsed > *request.timeout_us) {
     return std::unexpected(NetError{request.url + " timed out", NetErrorKind::TimedOut});
@@ -290,7 +278,7 @@ HostNetResult<HostHttpResponse> ComputerHost::http_request(const HostHttpRequest
 HostNetResult<std::string> ComputerHost::resolve_host(std::string_view name) {
   auto addresses = kernel_.resolve(name);
   if (!addresses) {
-    return std::unexpected(network_error_kind(addresses.error().code, addresses.error().message));
+    return std::unexpected(network_error_kind(addresses.error()));
   }
   // A name always resolves to at least one address; an empty answer is read
   // as a failed lookup rather than an empty address.
@@ -304,7 +292,7 @@ HostNetResult<TcpConnection> ComputerHost::tcp_connect(std::string_view host, ui
   const auto t0 = kernel_.now();
   auto peer = kernel_.tcp_probe(host, port);
   const auto t1 = kernel_.now();
-  if (!peer) return std::unexpected(network_error_kind(peer.error().code, peer.error().message));
+  if (!peer) return std::unexpected(network_error_kind(peer.error()));
   TcpConnection out;
   out.local_address = peer->starts_with("127.") ? "127.0.0.1" : computer_.hardware.ipv4;
   out.peer_address = std::move(*peer);
@@ -366,9 +354,7 @@ FsResult<CommandOutput> ComputerHost::run_command(const CommandRequest& request)
   }
 
   const uint64_t noted = machine.script_time_us;
-  const uint32_t child_depth = depth >= std::numeric_limits<uint32_t>::max()
-                                   ? std::numeric_limits<uint32_t>::max()
-                                   : static_cast<uint32_t>(depth + 1);
+  const uint32_t child_depth = saturate_to<uint32_t>(saturating_add(depth, uint64_t{1}));
   shell::ExecResult result =
       shell::run_command_line(machine, line, now, kernel_, child_depth,
                               std::string(request.input.begin(), request.input.end()));

@@ -59,7 +59,7 @@ template <class T>
 using HostNetResult = std::expected<T, NetError>;
 
 // The kind of a kernel network failure; the code is dropped, the message kept.
-NetError network_error_kind(std::string_view code, std::string_view message);
+NetError network_error_kind(const SimError& error);
 
 struct HostStat {
   std::string owner;

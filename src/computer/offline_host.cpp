@@ -6,8 +6,8 @@ namespace {
 constexpr std::string_view k_network_unavailable = "network adapter unavailable";
 }
 
-shell::HostError adapter_unavailable_error() {
-  return shell::HostError{"unavailable", std::string(k_network_unavailable)};
+SimError adapter_unavailable_error() {
+  return SimError::make(ErrorCode::unavailable, std::string(k_network_unavailable));
 }
 
 std::expected<protocol::HttpResponse, std::string> OfflineKernelHost::request_text(
@@ -30,18 +30,15 @@ uint64_t OfflineKernelHost::entropy() { return k_offline_entropy; }
 
 std::optional<uint64_t> OfflineKernelHost::now() { return std::nullopt; }
 
-std::expected<protocol::HttpResponse, shell::HostError> OfflineKernelHost::request(
-    const protocol::HttpRequest&) {
-  return std::unexpected(shell::HostError{"network", std::string(k_network_unavailable)});
+Result<protocol::HttpResponse> OfflineKernelHost::request(const protocol::HttpRequest&) {
+  return fail(ErrorCode::network, std::string(k_network_unavailable));
 }
 
-std::expected<std::vector<std::string>, shell::HostError> OfflineKernelHost::resolve(
-    std::string_view) {
+Result<std::vector<std::string>> OfflineKernelHost::resolve(std::string_view) {
   return std::unexpected(adapter_unavailable_error());
 }
 
-std::expected<std::string, shell::HostError> OfflineKernelHost::tcp_probe(std::string_view,
-                                                                          uint16_t) {
+Result<std::string> OfflineKernelHost::tcp_probe(std::string_view, uint16_t) {
   return std::unexpected(adapter_unavailable_error());
 }
 

@@ -10,7 +10,7 @@ namespace zl::computer {
 inline constexpr uint64_t k_offline_entropy = 0x5eedc0de20260917;
 
 // The failure every offline name lookup and port probe answers.
-shell::HostError adapter_unavailable_error();
+SimError adapter_unavailable_error();
 
 class OfflineKernelHost final : public shell::KernelHost {
  public:
@@ -22,11 +22,9 @@ class OfflineKernelHost final : public shell::KernelHost {
                                                         uint64_t pid) override;
   uint64_t entropy() override;
   std::optional<uint64_t> now() override;
-  std::expected<protocol::HttpResponse, shell::HostError> request(
-      const protocol::HttpRequest& request) override;
-  std::expected<std::vector<std::string>, shell::HostError> resolve(std::string_view name) override;
-  std::expected<std::string, shell::HostError> tcp_probe(std::string_view host,
-                                                         uint16_t port) override;
+  Result<protocol::HttpResponse> request(const protocol::HttpRequest& request) override;
+  Result<std::vector<std::string>> resolve(std::string_view name) override;
+  Result<std::string> tcp_probe(std::string_view host, uint16_t port) override;
 };
 
 }  // namespace zl::computer

@@ -4,12 +4,16 @@
 
 #include "common/error.hpp"
 #include "computer/package_version.hpp"
+#include "computer/path.hpp"
+#include "protocol/validate.hpp"
 
 namespace zl::computer {
 
 namespace {
 
-using Refusal = std::unexpected<std::string>;
+std::unexpected<SimError> refusal(std::string message) {
+  return fail(ErrorCode::invalid, std::move(message));
+}
 
 bool meets_all(const Package& package, const std::vector<std::string>& constraints) {
   return std::all_of(constraints.begin(), constraints.end(), [&](const std::string& c) {
@@ -50,7 +54,7 @@ void PackageManager::add_to_catalog(Package package) {
   });
 }
 
-std::expected<ChosenPackages, std::string> PackageManager::resolve(
+Result<ChosenPackages> PackageManager::resolve(
     const std::map<std::string, std::vector<Package>>& catalog, const PackageRequests& requests,
     const ChosenPackages& chosen) {
   const std::pair<const std::string, std::vector<std::string>>* open = nullptr;
@@ -63,9 +67,9 @@ std::expected<ChosenPackages, std::string> PackageManager::resolve(
   }
   if (open == nullptr) return chosen;
   const std::string& name = open->first;
-  if (chosen.contains(name)) return Refusal("conflicting dependency: " + name);
+  if (chosen.contains(name)) return refusal("conflicting dependency: " + name);
   const auto candidates = catalog.find(name);
-  if (candidates == catalog.end()) return Refusal("package not found: " + name);
+  if (candidates == catalog.end()) return refusal("package not found: " + name);
 
   for (const Package& candidate : candidates->second) {
     if (!meets_all(candidate, open->second)) continue;
@@ -78,13 +82,11 @@ std::expected<ChosenPackages, std::string> PackageManager::resolve(
     // A failure below only sends the search on to the next candidate.
     if (auto solved = resolve(catalog, next_requests, next_chosen)) return solved;
   }
-  return Refusal("no compatible version for " + name + ": " + join(open->second, ", "));
+  return refusal("no compatible version for " + name + ": " + join(open->second, ", "));
 }
 
-std::expected<std::vector<std::string>, std::string> PackageManager::install(std::string_view request,
-                                                                             Vfs& vfs,
-                                                                             std::string_view owner,
-                                                                             uint64_t now) {
+Result<std::vector<std::string>> PackageManager::install(std::string_view request, Vfs& vfs,
+                                                         std::string_view owner, uint64_t now) {
   std::string name(request);
   std::string constraint = "*";
   if (const size_t at = request.rfind('@'); at != std::string_view::npos && at != 0) {
@@ -112,6 +114,12 @@ std::expected<std::vector<std::string>, std::string> PackageManager::install(std
 
     std::map<std::string, Bytes> file_set = package.files;
     for (const std::string& executable : package.executables) {
+      // A name such as "../../home/u/notes" would write its launcher outside
+      // /usr/bin, over a file of the machine. An empty name is left to fail
+      // on the folder /usr/bin itself.
+      if (!executable.empty() && !protocol::is_plain_name(executable)) {
+        return refusal("invalid executable name: " + executable);
+      }
       file_set.try_emplace("/usr/bin/" + executable, launcher_script(package_name, executable));
     }
 
@@ -119,7 +127,7 @@ std::expected<std::vector<std::string>, std::string> PackageManager::install(std
       for (const auto& [other, receipt] : work_receipts) {
         if (other == package_name) continue;
         if (std::find(receipt.files.begin(), receipt.files.end(), path) != receipt.files.end()) {
-          return Refusal("file conflict: " + path + " owned by " + other);
+          return refusal("file conflict: " + path + " owned by " + other);
         }
       }
     }
@@ -128,21 +136,21 @@ std::expected<std::vector<std::string>, std::string> PackageManager::install(std
       for (const std::string& path : old->second.files) {
         if (file_set.contains(path) || !work.resolve(path, true)) continue;
         if (auto removed = work.unlink(path, false); !removed) {
-          return Refusal(removed.error().display());
+          return refusal(removed.error().display());
         }
       }
     }
 
     for (const auto& [path, content] : file_set) {
       if (auto r = work.put_dir_all(parent_of_path(path), owner, now); !r) {
-        return Refusal(r.error().display());
+        return refusal(r.error().display());
       }
       if (auto r = work.put_file(path, content, owner, now); !r) {
-        return Refusal(r.error().display());
+        return refusal(r.error().display());
       }
       if (path.size() >= 9 && path.starts_with("/usr/bin/")) {
         const auto id = work.resolve(path, true);
-        if (!id) return Refusal(id.error().display());
+        if (!id) return refusal(id.error().display());
         work.node_mut(*id).mode = 0755;
       }
     }
@@ -164,7 +172,7 @@ std::expected<std::vector<std::string>, std::string> PackageManager::install(std
   return changed;
 }
 
-std::expected<void, std::string> PackageManager::uninstall(std::string_view name, Vfs& vfs) {
+Result<void> PackageManager::uninstall(std::string_view name, Vfs& vfs) {
   std::vector<std::string> dependants;
   for (const auto& [other, receipt] : receipts) {
     if (std::find(receipt.dependencies.begin(), receipt.dependencies.end(), name) !=
@@ -172,15 +180,15 @@ std::expected<void, std::string> PackageManager::uninstall(std::string_view name
       dependants.push_back(other);  // receipts are walked in name order: ascending, once each
     }
   }
-  if (!dependants.empty()) return Refusal("required by " + join(dependants, ", "));
+  if (!dependants.empty()) return refusal("required by " + join(dependants, ", "));
   const auto receipt = receipts.find(std::string(name));
-  if (receipt == receipts.end()) return Refusal("package not installed");
+  if (receipt == receipts.end()) return refusal("package not installed");
 
   Vfs work = vfs;
   for (const std::string& path : receipt->second.files) {
     if (!work.resolve(path, true)) continue;
     if (auto removed = work.unlink(path, false); !removed) {
-      return Refusal(removed.error().display());
+      return refusal(removed.error().display());
     }
   }
   vfs = std::move(work);

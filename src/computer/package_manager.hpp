@@ -2,16 +2,17 @@
 // A machine's packages: the catalog of installable versions, what is
 // installed, and the receipt of the files each installation wrote.
 // Installation resolves dependencies against the catalog and is all or
-// nothing; refusals are plain texts.
+// nothing; every refusal has code "invalid" and a plain-text message, which
+// the shell's package commands show as it is.
 
 #include <cstdint>
-#include <expected>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/codec.hpp"
+#include "common/codec_fwd.hpp"
+#include "common/error.hpp"
 #include "computer/vfs.hpp"
 
 namespace zl::computer {
@@ -24,11 +25,7 @@ struct Package {
   std::vector<std::string> executables;             // each gets /usr/bin/<name>
   bool operator==(const Package&) const = default;
 };
-ZL_JSON_RECORD_INLINE(Package, "Package", field<&Package::name>("name", required),
-               field<&Package::version>("version", required),
-               field<&Package::dependencies>("dependencies", required),
-               field<&Package::files>("files", required),
-               field<&Package::executables>("executables", required))
+ZL_JSON_DECLARE(Package);
 
 struct PackageReceipt {
   std::string version;
@@ -36,10 +33,7 @@ struct PackageReceipt {
   std::vector<std::string> dependencies;  // names, ascending
   bool operator==(const PackageReceipt&) const = default;
 };
-ZL_JSON_RECORD_INLINE(PackageReceipt, "PackageReceipt",
-               field<&PackageReceipt::version>("version", required),
-               field<&PackageReceipt::files>("files", required),
-               field<&PackageReceipt::dependencies>("dependencies", required))
+ZL_JSON_DECLARE(PackageReceipt);
 
 // name -> every constraint collected for it (all must hold)
 using PackageRequests = std::map<std::string, std::vector<std::string>>;
@@ -58,27 +52,24 @@ struct PackageManager {
   // Installs "name", "name@constraint" (cut at the last "@" that is not the
   // first character), holding every other installed package at its version.
   // Returns the names installed or changed, ascending. All or nothing: on a
-  // refusal the file system and the records are left as they were.
-  std::expected<std::vector<std::string>, std::string> install(std::string_view request, Vfs& vfs,
-                                                               std::string_view owner,
-                                                               uint64_t now);
+  // refusal the file system and the records are left as they were. An
+  // executable must be one plain name: it becomes a file of /usr/bin.
+  Result<std::vector<std::string>> install(std::string_view request, Vfs& vfs,
+                                           std::string_view owner, uint64_t now);
 
   // Depth-first search with backtracking for a chosen package per request
   // name meeting all its constraints.
-  static std::expected<ChosenPackages, std::string> resolve(
-      const std::map<std::string, std::vector<Package>>& catalog, const PackageRequests& requests,
-      const ChosenPackages& chosen);
+  static Result<ChosenPackages> resolve(const std::map<std::string, std::vector<Package>>& catalog,
+                                        const PackageRequests& requests,
+                                        const ChosenPackages& chosen);
 
   // Removes an installed package's files (directories stay); refused while
   // another receipt depends on it.
-  std::expected<void, std::string> uninstall(std::string_view name, Vfs& vfs);
+  Result<void> uninstall(std::string_view name, Vfs& vfs);
 
   bool operator==(const PackageManager&) const = default;
 };
-ZL_JSON_RECORD_INLINE(PackageManager, "PackageManager",
-               field<&PackageManager::installed>("installed", required),
-               field<&PackageManager::catalog>("catalog", required),
-               field<&PackageManager::receipts>("receipts", required))
+ZL_JSON_DECLARE(PackageManager);
 
 // The content of /usr/bin/<executable> for a package: the marker line, the
 // package name and the executable name, one per line.

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/codec.hpp"
+#include "common/codec_fwd.hpp"
 #include "common/cow.hpp"
 
 namespace zl::computer {
@@ -151,25 +151,7 @@ inline std::string_view json_expecting(const SignalDisposition*) {
   return "enum SignalDisposition";
 }
 
-}  // namespace zl::computer
-
-
-namespace zl::computer {
-
-ZL_JSON_RECORD_INLINE(Process, "Process", field<&Process::pid>("pid", required),
-               field<&Process::parent>("parent", required),
-               field<&Process::group>("group", required), field<&Process::owner>("owner", required),
-               field<&Process::command>("command", required),
-               field<&Process::state>("state", required),
-               field<&Process::started>("started", required), field<&Process::ended>("ended"),
-               field<&Process::fds>("fds", required),
-               field<&Process::listeners>("listeners", required),
-               field<&Process::signal_dispositions>("signal_dispositions", required),
-               field<&Process::pending_signals>("pending_signals", required),
-               field<&Process::wake_exit>("wake_exit"), field<&Process::tty>("tty", required),
-               field<&Process::rss_bytes>("rss_bytes", required),
-               field<&Process::cpu_us>("cpu_us", required))
-ZL_JSON_RECORD_INLINE(ProcessTable, "ProcessTable", field<&ProcessTable::next_pid>("next_pid", required),
-               field<&ProcessTable::processes>("processes", required))
+ZL_JSON_DECLARE(Process);
+ZL_JSON_DECLARE(ProcessTable);
 
 }  // namespace zl::computer

@@ -1,8 +1,8 @@
 #include "computer/runtimes.hpp"
 
 #include <array>
-#include <limits>
 
+#include "common/arith.hpp"
 #include "computer/white_space.hpp"
 
 namespace zl::runtimes {
@@ -124,8 +124,7 @@ RuntimeOutput launch(RuntimeKind kind, computer::Computer& machine, shell::Kerne
     output = entry(host, invocation, nullptr);
     output.journal.clear();
   }
-  const uint64_t room = std::numeric_limits<uint64_t>::max() - machine.script_time_us;
-  machine.script_time_us += output.elapsed_us > room ? room : output.elapsed_us;  // saturating
+  machine.script_time_us = saturating_add(machine.script_time_us, output.elapsed_us);
   return output;
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/ascii.hpp"
 #include "common/utf8.hpp"
 #include "computer/path.hpp"
 
@@ -116,8 +117,7 @@ Outcome run_cat(const Command& c) {
   }
   for (const std::string& arg : c.args) {
     const std::string path = c.absolute(arg);
-    auto ok = c.vfs().check_access(path, c.user(), true, false, false);
-    auto bytes = ok ? c.vfs().read_file(path) : std::unexpected(ok.error());
+    const auto bytes = c.vfs().read_file_checked(path, c.user());
     if (!bytes) {
       result.err += "cat: " + bytes.error().display() + "\n";
       result.status = 1;
@@ -145,8 +145,7 @@ Outcome run_ls(const Command& c) {
       result.out += arg + "\n";
       continue;
     }
-    auto ok = c.vfs().check_access(path, c.user(), true, false, true);
-    auto names = ok ? c.vfs().read_dir(path) : std::unexpected(ok.error());
+    const auto names = c.vfs().read_dir_checked(path, c.user());
     if (!names) {
       result.err += "ls: " + names.error().display() + "\n";
       result.status = 1;
@@ -337,10 +336,7 @@ bool find_in_path(const computer::Computer& machine, std::string_view program) {
   if (program.find('/') != std::string_view::npos) {
     return machine.vfs.exists(computer::normalize_path(machine.cwd, program));
   }
-  std::string lower(program);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = ascii_lower(program);
   for (std::string_view builtin : k_builtins) {
     if (lower == builtin) return true;
   }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/error.hpp"
 #include "computer/computer.hpp"
 #include "protocol/http.hpp"
 
@@ -30,13 +31,6 @@ struct ExecResult {
   int32_t exit_code = 0;
   bool clear = false;
   bool operator==(const ExecResult&) const = default;
-};
-
-// An engine error without its reason, as the host hands it to a tool.
-struct HostError {
-  std::string code;
-  std::string message;
-  bool operator==(const HostError&) const = default;
 };
 
 // What the world lends a machine's shell, tools and interpreters for one
@@ -58,13 +52,12 @@ class KernelHost {
   virtual uint64_t entropy() = 0;
   // 6. The current tick, when a clock is attached.
   virtual std::optional<uint64_t> now() = 0;
-  // 7. As request_text, with the error as code and message.
-  virtual std::expected<protocol::HttpResponse, HostError> request(
-      const protocol::HttpRequest& request) = 0;
+  // 7. As request_text, with the engine error itself.
+  virtual Result<protocol::HttpResponse> request(const protocol::HttpRequest& request) = 0;
   // 8. Resolves a host name to its addresses.
-  virtual std::expected<std::vector<std::string>, HostError> resolve(std::string_view name) = 0;
+  virtual Result<std::vector<std::string>> resolve(std::string_view name) = 0;
   // 9. Checks that a TCP port answers; gives the peer's address.
-  virtual std::expected<std::string, HostError> tcp_probe(std::string_view host, uint16_t port) = 0;
+  virtual Result<std::string> tcp_probe(std::string_view host, uint16_t port) = 0;
 };
 
 inline constexpr uint32_t k_max_depth = 32;

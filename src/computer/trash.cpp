@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "common/ascii.hpp"
 #include "common/utf8.hpp"
 #include "computer/path.hpp"
 #include "computer/shell.hpp"
@@ -76,8 +77,8 @@ std::string encode_path(std::string_view path) {
   std::string out;
   for (char ch : path) {
     const auto c = static_cast<unsigned char>(ch);
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '.' || c == '/' || c == '_' || c == '~';
+    const bool plain =
+        is_ascii_alnum(c) || c == '-' || c == '.' || c == '/' || c == '_' || c == '~';
     if (plain) {
       out.push_back(ch);
     } else {
@@ -112,37 +113,38 @@ std::string format_deletion_date(uint64_t now) {
   return text;
 }
 
-std::expected<std::string, std::string> move_to_trash(computer::Vfs& vfs, std::string_view user,
-                                                      std::string_view home, std::string_view path,
-                                                      uint64_t now) {
+Result<std::string> move_to_trash(computer::Vfs& vfs, std::string_view user, std::string_view home,
+                                  std::string_view path, uint64_t now) {
   const std::string absolute = computer::normalize_path("/", path);
   const std::string root = trash_root(home);
   const std::string quoted = "cannot trash '" + absolute + "': ";
   if (absolute == root || absolute.starts_with(root + "/")) {
-    return std::unexpected(quoted + "it is already in the trash");
+    return fail(ErrorCode::computer, quoted + "it is already in the trash");
   }
-  if (!vfs.metadata(absolute, false)) return std::unexpected(quoted + "No such file or directory");
+  if (!vfs.metadata(absolute, false))
+    return fail(ErrorCode::computer, quoted + "No such file or directory");
   if (auto r = vfs.create_dir_all(files_dir(home), user, now); !r) {
-    return std::unexpected(fs_text(r.error()));
+    return fail(ErrorCode::computer, fs_text(r.error()));
   }
   if (auto r = vfs.create_dir_all(info_dir(home), user, now); !r) {
-    return std::unexpected(fs_text(r.error()));
+    return fail(ErrorCode::computer, fs_text(r.error()));
   }
   const std::string base = base_name(absolute);
   std::string name = base;
   for (int n = 2; taken(vfs, home, name); ++n) {
-    if (n > k_max_copies) return std::unexpected(quoted + "too many copies of '" + base + "'");
+    if (n > k_max_copies)
+      return fail(ErrorCode::computer, quoted + "too many copies of '" + base + "'");
     name = base + "." + std::to_string(n);
   }
   const std::string record = "[Trash Info]\nPath=" + encode_path(absolute) +
                              "\nDeletionDate=" + format_deletion_date(now) + "\n";
   if (auto r = vfs.rename(absolute, files_dir(home) + "/" + name, user); !r) {
-    return std::unexpected(fs_text(r.error()));
+    return fail(ErrorCode::computer, fs_text(r.error()));
   }
   if (auto r = vfs.write_file(record_path(home, name),
                               computer::Bytes(record.begin(), record.end()), user, now);
       !r) {
-    return std::unexpected(fs_text(r.error()));
+    return fail(ErrorCode::computer, fs_text(r.error()));
   }
   return name;
 }
@@ -208,30 +210,31 @@ std::vector<TrashItem> find_items(const computer::Vfs& vfs, std::string_view hom
   return found;
 }
 
-std::expected<std::string, std::string> restore_item(computer::Vfs& vfs, std::string_view user,
-                                                     std::string_view home, const TrashItem& item,
-                                                     bool overwrite, uint64_t now) {
+Result<std::string> restore_item(computer::Vfs& vfs, std::string_view user, std::string_view home,
+                                 const TrashItem& item, bool overwrite, uint64_t now) {
   if (vfs.metadata(item.original, false)) {
     if (!overwrite) {
-      return std::unexpected("cannot restore '" + item.original + "': destination already exists");
+      return fail(ErrorCode::computer,
+                  "cannot restore '" + item.original + "': destination already exists");
     }
     // Clearing the way for an entry that is gone would lose the file in the
     // way with nothing to put back; refuse instead.
     if (!vfs.metadata(item.path, false)) {
-      return std::unexpected("cannot restore '" + item.original + "': not found: " + item.path);
+      return fail(ErrorCode::computer,
+                  "cannot restore '" + item.original + "': not found: " + item.path);
     }
     if (auto r = vfs.remove(item.original, true, user); !r)
-      return std::unexpected(fs_text(r.error()));
+      return fail(ErrorCode::computer, fs_text(r.error()));
   }
   std::string parent = trim_trailing_slashes(item.original);
   parent = parent.substr(0, parent.rfind('/') == std::string::npos ? 0 : parent.rfind('/'));
   if (parent.empty()) parent = "/";
   if (!vfs.metadata(parent, true)) {
     if (auto r = vfs.create_dir_all(parent, user, now); !r)
-      return std::unexpected(fs_text(r.error()));
+      return fail(ErrorCode::computer, fs_text(r.error()));
   }
   if (auto r = vfs.rename(item.path, item.original, user); !r) {
-    return std::unexpected(fs_text(r.error()));
+    return fail(ErrorCode::computer, fs_text(r.error()));
   }
   (void)vfs.remove(record_path(home, item.name), false, user);
   return item.original;

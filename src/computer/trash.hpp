@@ -3,14 +3,14 @@
 // <home>/.local/share/Trash/files, one three-line record each in the matching
 // info folder. The trash keeps no state of its own: every operation reads the
 // two folders afresh, so what a tool writes there by hand is seen next time.
-// Errors are texts.
+// Refusals have code "computer"; their messages are what the tools print.
 
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/error.hpp"
 #include "computer/vfs.hpp"
 
 namespace zl::trash {
@@ -27,9 +27,8 @@ std::string files_dir(std::string_view home);
 std::string info_dir(std::string_view home);
 
 // Moves an absolute path into the home's trash; answers the entry's name.
-std::expected<std::string, std::string> move_to_trash(computer::Vfs& vfs, std::string_view user,
-                                                      std::string_view home, std::string_view path,
-                                                      uint64_t now);
+Result<std::string> move_to_trash(computer::Vfs& vfs, std::string_view user, std::string_view home,
+                                  std::string_view path, uint64_t now);
 // The trash's entries in ascending order of their record names; unreadable
 // records are skipped.
 std::vector<TrashItem> list_items(const computer::Vfs& vfs, std::string_view home);
@@ -43,9 +42,8 @@ std::vector<TrashItem> find_items(const computer::Vfs& vfs, std::string_view hom
                                   std::string_view query);
 // Moves an entry back to where it came from (making missing folders);
 // answers that path.
-std::expected<std::string, std::string> restore_item(computer::Vfs& vfs, std::string_view user,
-                                                     std::string_view home, const TrashItem& item,
-                                                     bool overwrite, uint64_t now);
+Result<std::string> restore_item(computer::Vfs& vfs, std::string_view user, std::string_view home,
+                                 const TrashItem& item, bool overwrite, uint64_t now);
 
 // Percent-encodes every byte but ASCII letters, digits and "-._~/".
 std::string encode_path(std::string_view path);

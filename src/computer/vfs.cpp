@@ -3,6 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "common/ascii.hpp"
 #include "common/error.hpp"
 #include "computer/path.hpp"
 
@@ -22,13 +23,7 @@ bool is_ascii(std::string_view text) {
 // Full Unicode lower case of the whole text (final sigma included); ASCII
 // text takes the short road, where that mapping is plain A-Z to a-z.
 std::string unicode_lower(std::string_view text) {
-  if (is_ascii(text)) {
-    std::string out(text);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-  }
+  if (is_ascii(text)) return ascii_lower(text);
   icu::UnicodeString wide = icu::UnicodeString::fromUTF8(
       icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   wide.toLower(icu::Locale::getRoot());

@@ -6,10 +6,7 @@
 // {"Directory": {name: id}}, {"Symlink": target}). Stat answers are written
 // with "target" null when absent.
 
-namespace zl::json {
-class Reader;
-class Writer;
-}  // namespace zl::json
+#include "common/codec_fwd.hpp"
 
 namespace zl::computer {
 

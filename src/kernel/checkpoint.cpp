@@ -64,8 +64,7 @@ Result<void> check_checkpoint(const Kernel& kernel, const Snapshot& snapshot) {
 
   const State& state = *snapshot.state;
   const uint64_t tick = state.clock.tick;
-  if (auto valid = state.scheduler.validate(tick); !valid)
-    return fail(ErrorCode::determinism, std::move(valid.error()));
+  ZL_TRY(state.scheduler.validate(tick));
   for (const auto& [id, machine] : state.computers) {
     const std::optional<uint64_t> wake = machine->processes.next_wake();
     if (wake && *wake < tick) return fail(ErrorCode::invalid, "checkpoint process deadline is in the past");

@@ -16,134 +16,6 @@
 // of numbers, sets as ascending arrays, tagged variants as single-key
 // objects) with every record's keys in declared order.
 
-namespace zl::json {
-
-
-template <>
-struct Codec<protocol::HttpExchange> {
-  static bool read(Reader& r, protocol::HttpExchange& out);
-  static void write(Writer& w, const protocol::HttpExchange& v);
-  static std::string expecting() { return "enum Result"; }
-};
-template <>
-struct Codec<protocol::ServiceEffectResult> {
-  static bool read(Reader& r, protocol::ServiceEffectResult& out);
-  static void write(Writer& w, const protocol::ServiceEffectResult& v);
-  static std::string expecting() { return "internally tagged enum ServiceEffectResult"; }
-};
-template <>
-struct Codec<kernel::Task> {
-  static bool read(Reader& r, kernel::Task& out);
-  static void write(Writer& w, const kernel::Task& v);
-  static std::string expecting() { return "enum Task"; }
-};
-
-}  // namespace zl::json
-
-// ---- network state ------------------------------------------------------------
-
-namespace zl::network {
-
-bool json_read(json::Reader& r, ListenerProtocol& out) {
-  std::string name;
-  if (!r.read_string(name, "enum ListenerProtocol")) return false;
-  if (name == "tcp") {
-    out = ListenerProtocol::tcp;
-  } else if (name == "udp") {
-    out = ListenerProtocol::udp;
-  } else {
-    return r.fail(json::unknown_variant_message(name, {"tcp", "udp"}));
-  }
-  return true;
-}
-void json_write(json::Writer& w, const ListenerProtocol& v) { w.string(to_string(v)); }
-std::string_view json_expecting(const ListenerProtocol*) { return "enum ListenerProtocol"; }
-
-ZL_JSON_RECORD(Node, "Node", field<&Node::id>("id", required),
-               field<&Node::addresses>("addresses", required), field<&Node::zone>("zone", required),
-               field<&Node::resolver>("resolver"))
-ZL_JSON_RECORD(Link, "Link", field<&Link::a>("a", required), field<&Link::b>("b", required),
-               field<&Link::bidirectional>("bidirectional", required),
-               field<&Link::latency_us>("latency_us", required),
-               field<&Link::loss_per_million>("loss_per_million", required),
-               field<&Link::enabled>("enabled", required))
-ZL_JSON_RECORD(Route, "Route", field<&Route::source>("source", required),
-               field<&Route::destination>("destination", required),
-               field<&Route::via>("via", required))
-ZL_JSON_RECORD(DnsRecord, "DnsRecord", field<&DnsRecord::name>("name", required),
-               field<&DnsRecord::addresses>("addresses", required),
-               field<&DnsRecord::cname>("cname"), field<&DnsRecord::ttl_us>("ttl_us", required),
-               field<&DnsRecord::resolver>("resolver"))
-ZL_JSON_RECORD(GatewayPolicy, "GatewayPolicy", field<&GatewayPolicy::enabled>("enabled", required),
-               field<&GatewayPolicy::sources>("sources", required),
-               field<&GatewayPolicy::hosts>("hosts", required),
-               field<&GatewayPolicy::ports>("ports", required),
-               field<&GatewayPolicy::schemes>("schemes", required),
-               field<&GatewayPolicy::allowed_cidrs>("allowed_cidrs", required),
-               field<&GatewayPolicy::denied_cidrs>("denied_cidrs", required),
-               field<&GatewayPolicy::max_response_bytes>("max_response_bytes", required),
-               field<&GatewayPolicy::timeout_us>("timeout_us", required))
-ZL_JSON_RECORD(Listener, "Listener", field<&Listener::node>("node", required),
-               field<&Listener::address>("address", required),
-               field<&Listener::port>("port", required),
-               field<&Listener::protocol>("protocol", required),
-               field<&Listener::process>("process"), field<&Listener::service>("service"))
-ZL_JSON_RECORD(NetworkConfig, "NetworkConfig", field<&NetworkConfig::nodes>("nodes", required),
-               field<&NetworkConfig::links>("links", required),
-               field<&NetworkConfig::routes>("routes", required),
-               field<&NetworkConfig::dns>("dns", required),
-               field<&NetworkConfig::implicit_lan>("implicit_lan", required),
-               field<&NetworkConfig::gateway>("gateway", required),
-               field<&NetworkConfig::listeners>("listeners", required),
-               field<&NetworkConfig::allow_local>("allow_local", required),
-               field<&NetworkConfig::allow_internet>("allow_internet", required),
-               field<&NetworkConfig::denied_pairs>("denied_pairs", required))
-ZL_JSON_RECORD(CacheEntry, "CacheEntry", field<&CacheEntry::addresses>("addresses", required),
-               field<&CacheEntry::expires>("expires", required))
-ZL_JSON_RECORD(Connection, "Connection", field<&Connection::id>("id", required),
-               field<&Connection::source>("source", required),
-               field<&Connection::destination>("destination", required),
-               field<&Connection::source_process>("source_process"),
-               field<&Connection::destination_process>("destination_process"),
-               field<&Connection::port>("port", required),
-               field<&Connection::closed>("closed", required),
-               field<&Connection::ready_at>("ready_at", required),
-               field<&Connection::incoming>("incoming", required),
-               field<&Connection::outgoing>("outgoing", required),
-               field<&Connection::capacity>("capacity", required))
-ZL_JSON_RECORD(Datagram, "Datagram", field<&Datagram::source>("source", required),
-               field<&Datagram::destination>("destination", required),
-               field<&Datagram::port>("port", required), field<&Datagram::body>("body", required),
-               field<&Datagram::ready_at>("ready_at", required))
-ZL_JSON_RECORD(PendingStream, "PendingStream", field<&PendingStream::id>("id", required),
-               field<&PendingStream::from_server>("from_server", required),
-               field<&PendingStream::bytes>("bytes", required),
-               field<&PendingStream::ready_at>("ready_at", required))
-ZL_JSON_RECORD(NetworkTrace, "NetworkTrace", field<&NetworkTrace::sequence>("sequence", required),
-               field<&NetworkTrace::tick>("tick", required),
-               field<&NetworkTrace::source>("source", required),
-               field<&NetworkTrace::destination>("destination", required),
-               field<&NetworkTrace::kind>("kind", required),
-               field<&NetworkTrace::detail>("detail", required))
-ZL_JSON_RECORD(ResolvedRequest, "ResolvedRequest",
-               field<&ResolvedRequest::source>("source", required),
-               field<&ResolvedRequest::destination>("destination", required),
-               field<&ResolvedRequest::address>("address", required),
-               field<&ResolvedRequest::port>("port", required),
-               field<&ResolvedRequest::service_id>("service_id", required),
-               field<&ResolvedRequest::ready_at>("ready_at", required))
-ZL_JSON_RECORD(Network, "Network", field<&Network::config>("config", required),
-               field<&Network::cache>("cache", required),
-               field<&Network::connections>("connections", required),
-               field<&Network::datagrams>("datagrams", required),
-               field<&Network::traces>("traces", required),
-               field<&Network::next_id>("next_id", required), field<&Network::rng>("rng", required),
-               field<&Network::current_time>("current_time", required),
-               field<&Network::dns_ready_at>("dns_ready_at", required),
-               field<&Network::pending_streams>("pending_streams", required))
-
-}  // namespace zl::network
-
 // ---- kernel state -------------------------------------------------------------
 
 namespace zl::kernel {
@@ -266,7 +138,8 @@ void Codec<protocol::HttpExchange>::write(Writer& w, const protocol::HttpExchang
     Codec<protocol::HttpResponse>::write(w, *v);
   } else {
     w.key("Err");
-    write_record(w, kernel::ErrorForm{std::string(v.error().code_text()), v.error().message, v.error().reason});
+    write_record(w, kernel::ErrorForm{std::string(v.error().code_text()), v.error().message,
+                                      v.error().reason});
   }
   w.end_object();
 }
@@ -301,15 +174,23 @@ bool Codec<protocol::ServiceEffectResult>::read(Reader& r, protocol::ServiceEffe
 void Codec<protocol::ServiceEffectResult>::write(Writer& w,
                                                  const protocol::ServiceEffectResult& v) {
   w.begin_object();
-  w.key("kind");
   if (const auto* http = std::get_if<protocol::effect_result::Http>(&v)) {
+    w.key("kind");
     w.string("http");
     w.key("result");
     Codec<protocol::HttpExchange>::write(w, http->result);
   } else {
+    const Json& data = std::get<protocol::effect_result::Timer>(v).data;
+    if (w.sorted_keys()) {
+      w.key("data");
+      w.value(data);
+    }
+    w.key("kind");
     w.string("timer");
-    w.key("data");
-    w.value(std::get<protocol::effect_result::Timer>(v).data);
+    if (!w.sorted_keys()) {
+      w.key("data");
+      w.value(data);
+    }
   }
   w.end_object();
 }
@@ -333,6 +214,20 @@ bool Codec<kernel::Task>::read(Reader& r, kernel::Task& out) {
     return r.fail(unknown_variant_message(tag, {"Http", "Delivery", "Callback"}));
   }
   return kernel::close_variant(r);
+}
+
+bool Codec<kernel::Journal>::read(Reader& r, kernel::Journal& out) {
+  std::vector<kernel::EventRecord> records;
+  if (!Codec<std::vector<kernel::EventRecord>>::read(r, records)) return false;
+  out = kernel::Journal();
+  for (kernel::EventRecord& record : records) out.push_back(std::move(record));
+  return true;
+}
+
+void Codec<kernel::Journal>::write(Writer& w, const kernel::Journal& v) {
+  w.begin_array();
+  for (const kernel::EventRecord& record : v) Codec<kernel::EventRecord>::write(w, record);
+  w.end_array();
 }
 
 void Codec<kernel::Task>::write(Writer& w, const kernel::Task& v) {

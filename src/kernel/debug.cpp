@@ -54,9 +54,7 @@ Result<debugger::DebugAnswer> debug_request(Kernel& kernel, std::string_view mac
   const uint64_t now = kernel.state->clock.tick;
   computer::Computer* m = ZL_TRY(find_computer_mut(kernel, machine));
   const std::vector<const debugger::DebugAdapter*> adapters = debugger::installed_adapters();
-  auto answer = debugger::handle_request(*m, adapters, now, request);
-  if (!answer) return fail(ErrorCode::invalid, answer.error());
-  return std::move(*answer);
+  return debugger::handle_request(*m, adapters, now, request);
 }
 
 }  // namespace zl::kernel

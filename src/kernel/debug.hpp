@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/error.hpp"
-#include "common/json.hpp"
+#include "common/json_fwd.hpp"
 #include "computer/debugger.hpp"
 #include "kernel/kernel.hpp"
 

@@ -1,8 +1,8 @@
 #include "kernel/delivery.hpp"
 
-#include <limits>
 #include <utility>
 
+#include "common/arith.hpp"
 #include "kernel/http.hpp"
 #include "kernel/journal.hpp"
 #include "kernel/value.hpp"
@@ -17,7 +17,7 @@ Result<void> check_effects(const std::vector<protocol::ServiceEffect>& effects, 
   if (effects.size() > k_max_service_effects) return fail(ErrorCode::budget, "too many service effects");
   for (const protocol::ServiceEffect& effect : effects) {
     const auto* timer = std::get_if<protocol::effect::Timer>(&effect);
-    if (timer != nullptr && timer->delay > std::numeric_limits<uint64_t>::max() - now) {
+    if (timer != nullptr && !checked_add(now, timer->delay)) {
       return fail(ErrorCode::invalid, "timer overflow");
     }
   }
@@ -26,8 +26,7 @@ Result<void> check_effects(const std::vector<protocol::ServiceEffect>& effects, 
 
 Result<void> schedule(Kernel& kernel, uint64_t due, uint16_t phase, Task task) {
   State& state = kernel.state.mut();
-  auto queued = state.scheduler.schedule(state.clock.tick, due, phase, std::move(task));
-  if (!queued) return fail(ErrorCode::determinism, queued.error());
+  ZL_TRY(state.scheduler.schedule(state.clock.tick, due, phase, std::move(task)));
   return {};
 }
 

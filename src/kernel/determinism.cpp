@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/codec.hpp"
 #include "common/digest.hpp"
 
 namespace zl::kernel {
@@ -45,10 +46,10 @@ uint64_t Determinism::draw(std::string_view label) {
   return mix(it->second);
 }
 
-std::expected<std::string, std::string> Determinism::next_id(std::string_view label) {
+Result<std::string> Determinism::next_id(std::string_view label) {
   auto it = ids.try_emplace(std::string(label), 0).first;
   if (it->second == std::numeric_limits<uint64_t>::max()) {
-    return std::unexpected(std::string("id counter overflow"));
+    return fail(ErrorCode::determinism, "id counter overflow");
   }
   std::string id;
   id.reserve(label.size() + 21);
@@ -59,16 +60,6 @@ std::expected<std::string, std::string> Determinism::next_id(std::string_view la
   return id;
 }
 
-Json to_value(const Determinism& d) {
-  Json streams = Json::object();
-  for (const auto& [label, state] : d.streams) streams[label] = state;
-  Json ids = Json::object();
-  for (const auto& [label, counter] : d.ids) ids[label] = counter;
-  Json out = Json::object();
-  out["seed"] = d.seed;
-  out["streams"] = std::move(streams);
-  out["ids"] = std::move(ids);
-  return out;
-}
+Json to_value(const Determinism& d) { return json::to_json(d); }
 
 }  // namespace zl::kernel

@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/codec_fwd.hpp"
 #include "common/error.hpp"
-#include "common/json.hpp"
+#include "common/json_fwd.hpp"
 
 namespace zl::kernel {
 
@@ -21,10 +22,11 @@ struct Determinism {
   // Next value of the stream `label`; derives its start on the first draw.
   uint64_t draw(std::string_view label);
   // "<label>:<counter>", or the text "id counter overflow" once exhausted.
-  std::expected<std::string, std::string> next_id(std::string_view label);
+  Result<std::string> next_id(std::string_view label);
 
   bool operator==(const Determinism&) const = default;
 };
+ZL_JSON_DECLARE(Determinism);
 
 // Starting state of a stream before its first draw.
 uint64_t derive_stream_state(uint64_t seed, std::string_view label);

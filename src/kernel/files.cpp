@@ -58,7 +58,7 @@ Result<void> write_file(Kernel& kernel, std::string_view machine, std::string_vi
   const Target t = ZL_TRY(take(kernel, machine));
   ZL_TRY(fs_check(t.machine->vfs.write_file(t.resolve(path), bytes, t.machine->user, t.now)));
   journal(kernel, "filesystem.write", machine, actor,
-          Json{{"bytes", bytes_to_value(bytes)}, {"path", std::string(path)}});
+          Json{{"bytes", Json::binary(bytes)}, {"path", std::string(path)}});
   return {};
 }
 
@@ -119,9 +119,9 @@ Result<std::string> trash_path(Kernel& kernel, std::string_view machine, std::st
   } else {
     home = home_dir(*t.machine);
   }
-  auto name = trash::move_to_trash(t.machine->vfs, t.machine->user, home, victim, t.now);
-  if (!name) return fail(ErrorCode::computer, name.error());
-  std::string entry = trash::files_dir(home) + "/" + *name;
+  const std::string name =
+      ZL_TRY(trash::move_to_trash(t.machine->vfs, t.machine->user, home, victim, t.now));
+  std::string entry = trash::files_dir(home) + "/" + name;
   journal(kernel, "filesystem.trash", machine, actor,
           Json{{"path", std::string(path)}, {"trash", entry}});
   return entry;
@@ -154,12 +154,11 @@ Result<std::string> restore_from_trash(Kernel& kernel, std::string_view machine,
     }
     return fail(ErrorCode::invalid, "more than one trashed item matches " + quoted + ": " + paths);
   }
-  auto restored =
-      trash::restore_item(t.machine->vfs, t.machine->user, home, found.front(), false, t.now);
-  if (!restored) return fail(ErrorCode::computer, restored.error());
+  std::string restored = ZL_TRY(
+      trash::restore_item(t.machine->vfs, t.machine->user, home, found.front(), false, t.now));
   journal(kernel, "filesystem.restore", machine, actor,
-          Json{{"from", found.front().path}, {"path", *restored}});
-  return std::move(*restored);
+          Json{{"from", found.front().path}, {"path", restored}});
+  return restored;
 }
 
 Result<std::vector<uint8_t>> read_file(const Kernel& kernel, std::string_view machine,

@@ -68,28 +68,25 @@ Result<std::string> submit_http(Kernel& kernel, std::string_view machine, std::s
   }
 
   State& state = kernel.state.mut();
-  auto id = state.determinism.next_id("http");
-  if (!id) return fail(ErrorCode::determinism, id.error());
+  std::string id = ZL_TRY(state.determinism.next_id("http"));
 
   const uint64_t due = resolved->ready_at;
   Json request_value = to_value(request);
-  PendingHttp pending{*id,
+  PendingHttp pending{id,
                       std::string(machine),
                       std::string(actor),
                       std::move(request),
                       std::move(*resolved),
                       std::move(reply)};
-  auto queued =
-      state.scheduler.schedule(state.clock.tick, due, k_phase_http, task::Http{std::move(pending)});
-  if (!queued) return fail(ErrorCode::determinism, queued.error());
+  ZL_TRY(state.scheduler.schedule(state.clock.tick, due, k_phase_http, task::Http{std::move(pending)}));
 
   Json data = Json::object();
-  data["id"] = *id;
+  data["id"] = id;
   data["request"] = std::move(request_value);
   data["due"] = due;
   journal_append(kernel, "http.submitted", std::string(machine), std::string(actor),
                  std::move(data));
-  return std::move(*id);
+  return id;
 }
 
 Result<std::optional<protocol::HttpResponse>> take_response(Kernel& kernel, std::string_view id) {

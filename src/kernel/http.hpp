@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "common/error.hpp"
-#include "common/json.hpp"
+#include "common/json_fwd.hpp"
 #include "kernel/kernel.hpp"
 #include "network/network_error.hpp"
 #include "protocol/http.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The kernel state as one JSON value for people and tools to read.
 
-#include "common/json.hpp"
+#include "common/json_fwd.hpp"
 #include "kernel/kernel.hpp"
 
 namespace zl::kernel {

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/codec_fwd.hpp"
 #include "common/json.hpp"
+#include "common/shared_log.hpp"
 
 namespace zl::kernel {
 
@@ -20,9 +22,14 @@ struct EventRecord {
   std::optional<std::string> actor;
   Json data;
 };
+ZL_JSON_DECLARE(EventRecord);
 
-// Appends one record at the current tick; copies the journal first when a
-// snapshot still shares it.
+// Snapshots and forks share the records; an append after sharing copies at
+// most one chunk of them.
+using Journal = SharedLog<EventRecord>;
+
+// Appends one record at the current tick. Bytes in `data` are best held as
+// a binary value: they stay bytes in memory and read back as numbers.
 void journal_append(Kernel& kernel, std::string_view kind, std::optional<std::string> machine,
                     std::optional<std::string> actor, Json data);
 

@@ -2,6 +2,31 @@
 
 namespace zl::kernel {
 
+std::optional<std::string> DigestMemo::find(
+    const Cow<protocol::WorldDefinition>& definition,
+    const std::map<std::string, std::string>& modules) const {
+  std::lock_guard lock(mutex_);
+  if (!definition_ || !definition_->shares_with(definition) || modules_ != modules)
+    return std::nullopt;
+  return digest_;
+}
+
+void DigestMemo::remember(const Cow<protocol::WorldDefinition>& definition,
+                          const std::map<std::string, std::string>& modules,
+                          std::string digest) const {
+  std::lock_guard lock(mutex_);
+  definition_ = definition;
+  modules_ = modules;
+  digest_ = std::move(digest);
+}
+
+void DigestMemo::clear() {
+  std::lock_guard lock(mutex_);
+  definition_.reset();
+  modules_.clear();
+  digest_.clear();
+}
+
 std::string_view node_name(const protocol::ComputerDefinition& computer) {
   return computer.node.empty() ? std::string_view(computer.id) : std::string_view(computer.node);
 }

@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/codec_fwd.hpp"
 #include "common/cow.hpp"
 #include "common/error.hpp"
 #include "common/json.hpp"
@@ -27,11 +30,39 @@ namespace zl::kernel {
 struct Clock {
   uint64_t tick = 0;  // microseconds since build; never moves backwards
 };
+ZL_JSON_DECLARE(Clock);
 
 struct ServiceInstance {
   std::string kind;
   uint64_t seed = 0;  // first draw of "service/<id>/initialize"
   Cow<Json> state;
+};
+ZL_JSON_DECLARE(ServiceInstance);
+
+// The kernel digest of a state, remembered until the state next changes,
+// with what else it was taken under. A copy of a state is made to be changed,
+// so it starts without one.
+class DigestMemo {
+ public:
+  DigestMemo() = default;
+  DigestMemo(const DigestMemo&) {}
+  DigestMemo& operator=(const DigestMemo&) {
+    clear();
+    return *this;
+  }
+
+  // The remembered digest, when it was taken under this definition and modules.
+  std::optional<std::string> find(const Cow<protocol::WorldDefinition>& definition,
+                                  const std::map<std::string, std::string>& modules) const;
+  void remember(const Cow<protocol::WorldDefinition>& definition,
+                const std::map<std::string, std::string>& modules, std::string digest) const;
+  void clear();
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::optional<Cow<protocol::WorldDefinition>> definition_;
+  mutable std::map<std::string, std::string> modules_;
+  mutable std::string digest_;
 };
 
 struct State {
@@ -42,8 +73,24 @@ struct State {
   std::map<std::string, ServiceInstance> services;
   Scheduler scheduler;
   std::map<std::string, protocol::HttpExchange> responses;  // answers not yet taken
-  Cow<std::vector<EventRecord>> events;                     // the journal
+  Cow<Journal> events;                                      // the journal
+  DigestMemo digest;                                        // not part of the state
 };
+
+// The kernel's handle on its state: shared copy-on-write, and every write
+// access forgets the remembered digest.
+class StateCow : public Cow<State> {
+ public:
+  using Cow<State>::Cow;
+  StateCow(const Cow<State>& other) : Cow<State>(other) {}  // NOLINT: implicit by design
+
+  State& mut() {
+    State& state = Cow<State>::mut();
+    state.digest.clear();
+    return state;
+  }
+};
+ZL_JSON_DECLARE(State);
 
 // A live host effect that has not completed yet, under its request id.
 struct PendingHostEffect {
@@ -54,8 +101,8 @@ struct PendingHostEffect {
 struct Kernel {
   Cow<protocol::WorldDefinition> definition;  // as it now stands
   Cow<protocol::WorldDefinition> baseline;    // as built; reset rebuilds from it
-  Cow<State> state;
-  Cow<State> baseline_state;
+  StateCow state;
+  StateCow baseline_state;
   protocol::ServiceRegistry registry;
   std::map<std::string, std::string> modules;  // service kind -> decimal version
   std::map<std::string, PendingHostEffect> external_pending;

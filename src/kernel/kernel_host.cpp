@@ -9,8 +9,6 @@ namespace zl::kernel {
 
 namespace {
 
-shell::HostError host_error(const SimError& error) { return {std::string(error.code_text()), error.message}; }
-
 std::string error_text(const SimError& error) { return error.display(); }
 
 }  // namespace
@@ -61,32 +59,27 @@ uint64_t KernelHost::entropy() {
 
 std::optional<uint64_t> KernelHost::now() { return kernel_.state->clock.tick; }
 
-std::expected<protocol::HttpResponse, shell::HostError> KernelHost::request(
-    const protocol::HttpRequest& request) {
-  auto response = request_and_wait(kernel_, machine_, actor_, request);
-  if (!response) return std::unexpected(host_error(response.error()));
-  return std::move(*response);
+Result<protocol::HttpResponse> KernelHost::request(const protocol::HttpRequest& request) {
+  return request_and_wait(kernel_, machine_, actor_, request);
 }
 
-std::expected<std::vector<std::string>, shell::HostError> KernelHost::resolve(
-    std::string_view name) {
+Result<std::vector<std::string>> KernelHost::resolve(std::string_view name) {
   const std::string node = sender_node(*kernel_.definition, machine_);
   const size_t before = kernel_.state->network->traces.size();
   const uint64_t now = kernel_.state->clock.tick;
   auto addresses = network::resolve_name(kernel_.state.mut().network.mut(), node, name, now);
   journal_network_events(kernel_, before, actor_);
-  if (!addresses) return std::unexpected(host_error(network::to_sim_error(addresses.error())));
+  if (!addresses) return std::unexpected(network::to_sim_error(addresses.error()));
   return std::move(*addresses);
 }
 
-std::expected<std::string, shell::HostError> KernelHost::tcp_probe(std::string_view host,
-                                                                   uint16_t port) {
+Result<std::string> KernelHost::tcp_probe(std::string_view host, uint16_t port) {
   const std::string node = sender_node(*kernel_.definition, machine_);
   const size_t before = kernel_.state->network->traces.size();
   const uint64_t now = kernel_.state->clock.tick;
   auto probed = network::tcp_probe(kernel_.state.mut().network.mut(), node, host, port, now);
   journal_network_events(kernel_, before, actor_);
-  if (!probed) return std::unexpected(host_error(network::to_sim_error(probed.error())));
+  if (!probed) return std::unexpected(network::to_sim_error(probed.error()));
   return std::move(probed->address);
 }
 

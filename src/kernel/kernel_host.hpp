@@ -29,11 +29,9 @@ class KernelHost final : public shell::KernelHost {
                                                         uint64_t pid) override;
   uint64_t entropy() override;
   std::optional<uint64_t> now() override;
-  std::expected<protocol::HttpResponse, shell::HostError> request(
-      const protocol::HttpRequest& request) override;
-  std::expected<std::vector<std::string>, shell::HostError> resolve(std::string_view name) override;
-  std::expected<std::string, shell::HostError> tcp_probe(std::string_view host,
-                                                         uint16_t port) override;
+  Result<protocol::HttpResponse> request(const protocol::HttpRequest& request) override;
+  Result<std::vector<std::string>> resolve(std::string_view name) override;
+  Result<std::string> tcp_probe(std::string_view host, uint16_t port) override;
 
   const std::string& machine() const { return machine_; }
   const std::string& actor() const { return actor_; }

@@ -1,7 +1,7 @@
 #pragma once
 // The JSON value form of a machine's whole state (identity, environment, file
 // system, processes, packages, hardware, runtime session, debug table), as
-// the digest and inspection show it, and of the debugger records that debug
+// inspection shows it (the parse of the records' own JSON text), and of the debugger records that debug
 // requests carry in the journal. Also the machine's home folder.
 
 #include <map>
@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "common/cow.hpp"
-#include "common/json.hpp"
+#include "common/json_fwd.hpp"
 #include "computer/computer.hpp"
 #include "computer/debugger.hpp"
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/codec_fwd.hpp"
 #include "common/error.hpp"
 #include "network/network.hpp"
 #include "protocol/http.hpp"
@@ -16,6 +17,7 @@ struct ReplyTarget {
   std::string token;
   bool operator==(const ReplyTarget&) const = default;
 };
+ZL_JSON_DECLARE(ReplyTarget);
 
 struct PendingHttp {
   std::string id;       // "http:<n>"
@@ -25,5 +27,6 @@ struct PendingHttp {
   network::ResolvedRequest resolved;
   std::optional<ReplyTarget> reply;  // absent for requests of machines
 };
+ZL_JSON_DECLARE(PendingHttp);
 
 }  // namespace zl::kernel

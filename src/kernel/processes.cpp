@@ -1,7 +1,6 @@
 #include "kernel/processes.hpp"
 
-#include <limits>
-
+#include "common/arith.hpp"
 #include "kernel/http.hpp"
 
 namespace zl::kernel {
@@ -18,9 +17,7 @@ Result<uint64_t> spawn_process(Kernel& kernel, std::string_view machine, std::st
   computer::Process& process = m->processes.processes.mut().at(pid);
   // Saturating: a huge request is held at the maximum, never wrapped to a small one.
   const uint64_t modelled = computer::rss_for_command(process.command);
-  process.rss_bytes = extra_rss_bytes > std::numeric_limits<uint64_t>::max() - modelled
-                          ? std::numeric_limits<uint64_t>::max()
-                          : extra_rss_bytes + modelled;
+  process.rss_bytes = saturating_add(extra_rss_bytes, modelled);
   return pid;
 }
 

@@ -1,11 +1,11 @@
 #include "kernel/run.hpp"
 
-#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/arith.hpp"
 #include "kernel/delivery.hpp"
 #include "kernel/http.hpp"
 #include "network/network.hpp"
@@ -65,10 +65,9 @@ Result<void> run_task(Kernel& kernel, Scheduled entry) {
 
 Result<void> run_next_event(Kernel& kernel, uint64_t duration) {
   const uint64_t start = kernel.state->clock.tick;
-  if (duration > std::numeric_limits<uint64_t>::max() - start) {
-    return fail(ErrorCode::determinism, "logical clock overflow");
-  }
-  const uint64_t deadline = start + duration;
+  const std::optional<uint64_t> end = checked_add(start, duration);
+  if (!end) return fail(ErrorCode::determinism, "logical clock overflow");
+  const uint64_t deadline = *end;
   if (kernel.state->scheduler.count_due(deadline) > k_scheduler_budget) {
     return fail(ErrorCode::budget, "scheduler event budget exhausted");
   }

@@ -12,11 +12,10 @@ const PendingHttp* task_request(const Task& t) {
   return nullptr;
 }
 
-std::expected<uint64_t, std::string> Scheduler::schedule(uint64_t now, uint64_t due, uint16_t phase,
-                                                         Task task) {
-  if (due < now) return std::unexpected(std::string("cannot schedule into the past"));
+Result<uint64_t> Scheduler::schedule(uint64_t now, uint64_t due, uint16_t phase, Task task) {
+  if (due < now) return fail(ErrorCode::determinism, "cannot schedule into the past");
   if (next_sequence == std::numeric_limits<uint64_t>::max()) {
-    return std::unexpected(std::string("scheduler sequence overflow"));
+    return fail(ErrorCode::determinism, "scheduler sequence overflow");
   }
   const uint64_t sequence = next_sequence++;
   std::deque<Scheduled>& bucket = queue[due];
@@ -28,11 +27,11 @@ std::expected<uint64_t, std::string> Scheduler::schedule(uint64_t now, uint64_t 
   return sequence;
 }
 
-std::expected<void, std::string> Scheduler::validate(uint64_t now) const {
+Result<void> Scheduler::validate(uint64_t now) const {
   std::set<uint64_t> seen;
   for (const auto& [due, bucket] : queue) {
     if (due < now || bucket.empty()) {
-      return std::unexpected(std::string("invalid scheduler deadline or empty bucket"));
+      return fail(ErrorCode::determinism, "invalid scheduler deadline or empty bucket");
     }
     const Scheduled* prev = nullptr;
     for (const Scheduled& s : bucket) {
@@ -41,7 +40,7 @@ std::expected<void, std::string> Scheduler::validate(uint64_t now) const {
           !(prev->phase < s.phase || (prev->phase == s.phase && prev->sequence < s.sequence));
       if (s.due != due || s.sequence >= next_sequence || !seen.insert(s.sequence).second ||
           misordered) {
-        return std::unexpected(std::string("invalid scheduler order or sequence"));
+        return fail(ErrorCode::determinism, "invalid scheduler order or sequence");
       }
       prev = &s;
     }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "common/codec_fwd.hpp"
+#include "common/error.hpp"
 #include "kernel/task.hpp"
 
 namespace zl::kernel {
@@ -19,6 +21,7 @@ struct Scheduled {
   uint64_t sequence = 0;
   Task value;
 };
+ZL_JSON_DECLARE(Scheduled);
 
 struct Scheduler {
   uint64_t next_sequence = 0;
@@ -26,11 +29,10 @@ struct Scheduler {
 
   // Queues `task` at `due`; answers its sequence, or the refusal text
   // ("cannot schedule into the past", "scheduler sequence overflow").
-  std::expected<uint64_t, std::string> schedule(uint64_t now, uint64_t due, uint16_t phase,
-                                                Task task);
+  Result<uint64_t> schedule(uint64_t now, uint64_t due, uint16_t phase, Task task);
   // Checks the invariants of a queue read back from elsewhere; `now` is the
   // clock it is to run under.
-  std::expected<void, std::string> validate(uint64_t now) const;
+  Result<void> validate(uint64_t now) const;
 
   // Earliest due tick, if anything is queued.
   std::optional<uint64_t> first_due() const;
@@ -41,5 +43,6 @@ struct Scheduler {
   uint64_t count() const;
   uint64_t count_due(uint64_t deadline) const;
 };
+ZL_JSON_DECLARE(Scheduler);
 
 }  // namespace zl::kernel

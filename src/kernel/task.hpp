@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "common/codec_fwd.hpp"
 #include "kernel/pending_http.hpp"
 #include "protocol/service.hpp"
 
@@ -20,6 +21,7 @@ struct Delivery {
   PendingHttp pending;
   protocol::HttpExchange result;
 };
+ZL_JSON_DECLARE(Delivery);
 struct Callback {
   std::string service;
   std::string actor;
@@ -27,6 +29,7 @@ struct Callback {
   std::string token;
   protocol::ServiceEffectResult result;
 };
+ZL_JSON_DECLARE(Callback);
 }  // namespace task
 
 using Task = std::variant<task::Http, task::Delivery, task::Callback>;

@@ -1,8 +1,9 @@
 #pragma once
-// The JSON value form of the kernel's records, used by the digest, by
-// inspection and by journal data. Objects order their keys by bytes;
-// integers stay exact; bytes become arrays of 0..255; maps keyed by integers
-// use the decimal text as key.
+// The JSON value form of the kernel's records, used by inspection and by
+// journal data: the parse of each record's own JSON text, so it holds what
+// the checkpoint holds and what the digest hashes. Objects order their keys
+// by bytes; integers stay exact; bytes become arrays of 0..255; maps keyed
+// by integers use the decimal text as key.
 
 #include <cstdint>
 #include <map>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "common/error.hpp"
-#include "common/json.hpp"
+#include "common/json_fwd.hpp"
 #include "kernel/pending_http.hpp"
 #include "kernel/task.hpp"
 #include "protocol/definition.hpp"

@@ -3,14 +3,19 @@
 
 #include "module/engine.hpp"
 
+#include <functional>
+#include <map>
+
 #include "common/codec.hpp"
-#include "environment/environment.hpp"
-#include "environment/observation.hpp"
-#include "environment/reset.hpp"
-#include "environment/state_hash.hpp"
-#include "environment/step.hpp"
-#include "environment/trajectory.hpp"
-#include "environment/snapshot.hpp"
+#include "environment/core/snapshot.hpp"
+#include "environment/core/state_hash.hpp"
+#include "environment/core/trajectory.hpp"
+#include "environment/core/world.hpp"
+#include "environment/desktop/machine_scene.hpp"
+#include "environment/world/observation.hpp"
+#include "environment/world/reset.hpp"
+#include "environment/world/sessions.hpp"
+#include "environment/world/step.hpp"
 #include "kernel/inspect.hpp"
 #include "kernel/topology.hpp"
 #include "kernel/world.hpp"
@@ -28,13 +33,24 @@ namespace zl::module {
 
 struct WorldState {
   environment::EnvironmentWorld environment;
-  // Render cache: the renderer kept between renders and the scene drawn last.
+  // Render cache, never part of the world's state: the renderer with its
+  // glyph and image caches, shared by the sessions, and one frame target per
+  // session, so each session's unchanged picture costs nothing to render
+  // again. A fork starts with none of it.
   std::optional<render::FrameRenderer> renderer;
-  std::optional<scene::Scene> last_scene;
+  struct SessionFrame {
+    render::FrameTarget target;
+    // The pixels last handed out. Reused for the next render once the
+    // caller has let go of them, and handed out again as they are while
+    // the picture has not changed.
+    std::shared_ptr<std::vector<uint8_t>> out;
+    bool out_current = false;
+  };
+  std::map<std::string, SessionFrame, std::less<>> targets;
 
   void drop_render_cache() {
     renderer.reset();
-    last_scene.reset();
+    targets.clear();
   }
 };
 
@@ -67,25 +83,6 @@ Arg<Out> read_as(std::string_view text) {
   auto value = json::read_text<In>(text);
   if (!value) return std::unexpected(std::move(value.error()));
   return std::make_shared<const Out>(Out{std::move(*value)});
-}
-
-// What must be repainted to turn the frame of `before` into that of `after`:
-// the whole frame when the screens differ in size, background or node
-// identities; otherwise the old and the new area of every node that changed.
-std::vector<scene::IntRect> damage_between(const scene::Scene& before, const scene::Scene& after) {
-  const bool same_layout =
-      before.width == after.width && before.height == after.height &&
-      before.background == after.background && before.nodes.size() == after.nodes.size() &&
-      std::ranges::equal(before.nodes, after.nodes,
-                         [](const auto& a, const auto& b) { return a.id == b.id; });
-  if (!same_layout) return {scene::IntRect{0, 0, after.width, after.height}};
-  std::vector<scene::IntRect> damage;
-  for (size_t i = 0; i < after.nodes.size(); ++i) {
-    if (before.nodes[i] == after.nodes[i]) continue;
-    damage.push_back(scene::clip_rect(before.nodes[i]));
-    damage.push_back(scene::clip_rect(after.nodes[i]));
-  }
-  return damage;
 }
 
 }  // namespace
@@ -173,27 +170,8 @@ Result<std::string> definition_json(WorldState& world) {
 }
 
 Result<std::string> trajectory_json(WorldState& world) {
-  const std::vector<kernel::EventRecord> records = environment::trajectory(world.environment);
-  // Keys in the record's own order, not the byte order of a JSON object.
   json::Writer w;
-  w.begin_array();
-  for (const kernel::EventRecord& record : records) {
-    w.begin_object();
-    w.key("sequence");
-    w.u64(record.sequence);
-    w.key("tick");
-    w.u64(record.tick);
-    w.key("kind");
-    w.string(record.kind);
-    w.key("machine");
-    json::Codec<std::optional<std::string>>::write(w, record.machine);
-    w.key("actor");
-    json::Codec<std::optional<std::string>>::write(w, record.actor);
-    w.key("data");
-    w.value(record.data);
-    w.end_object();
-  }
-  w.end_array();
+  environment::write_trajectory(w, world.environment);
   return w.take();
 }
 
@@ -228,33 +206,34 @@ Result<std::string> observe_json(WorldState& world, std::string_view session) {
 
 Result<std::string> scene_json(WorldState& world, std::string_view session, uint32_t width,
                                uint32_t height) {
-  auto scene = ZL_TRY(environment::machine_scene(world.environment, session, width, height));
+  auto scene =
+      ZL_TRY(environment::desktop::machine_scene(world.environment, session, width, height));
   return scene::scene_text(scene);
 }
 
 Result<RenderedFrame> render_frame(WorldState& world, std::string_view session, uint32_t width,
                                    uint32_t height) {
   scene::Scene scene =
-      ZL_TRY(environment::machine_scene(world.environment, session, width, height));
-  if (auto refused = text::prepare_scene(scene)) return fail(ErrorCode::render, refused->message());
+      ZL_TRY(environment::desktop::machine_scene(world.environment, session, width, height));
+  if (auto refused = scene::prepare_scene(scene))
+    return fail(ErrorCode::render, refused->message());
   if (!world.renderer) world.renderer = render::ui_font();
-  render::FrameRenderer& renderer = *world.renderer;
-  if (!world.last_scene) {
-    render::render_scene(renderer, scene);
-  } else {
-    const std::vector<scene::IntRect> damage = damage_between(*world.last_scene, scene);
-    const bool full = !renderer.last_revision || render::check_scene(renderer) ||
-                      renderer.frame.width != scene.width || renderer.frame.height != scene.height;
-    if (full) {
-      render::render_scene(renderer, scene);
-    } else {
-      render::rasterize(renderer, scene, damage);
-      renderer.last_revision = scene.revision;
-    }
+  auto found = world.targets.find(session);
+  if (found == world.targets.end())
+    found = world.targets.emplace(std::string(session), WorldState::SessionFrame{}).first;
+  WorldState::SessionFrame& kept = found->second;
+  const render::FrameUpdate update = render::draw_frame(*world.renderer, kept.target, scene);
+  const render::RgbaFrame& frame = kept.target.frame;
+  if (!kept.out || kept.out.use_count() != 1) {
+    // Still read by an earlier caller: never written again.
+    kept.out = std::make_shared<std::vector<uint8_t>>();
+    kept.out_current = false;
   }
-  RenderedFrame out{renderer.frame.width, renderer.frame.height, renderer.frame.pixels};
-  world.last_scene = std::move(scene);
-  return out;
+  if (update != render::FrameUpdate::unchanged || !kept.out_current) {
+    kept.out->assign(frame.pixels.begin(), frame.pixels.end());
+    kept.out_current = true;
+  }
+  return RenderedFrame{frame.width, frame.height, kept.out};
 }
 
 }  // namespace zl::module

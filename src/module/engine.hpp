@@ -45,7 +45,9 @@ Arg<LinksArg> read_links(std::string_view text);
 struct RenderedFrame {
   uint32_t width = 0;
   uint32_t height = 0;
-  std::vector<uint8_t> rgba;
+  // Shared with the world's render cache, which never writes pixels a
+  // caller still holds.
+  std::shared_ptr<const std::vector<uint8_t>> rgba;
 };
 
 // Construction: registry, kernel, environment world, graphics host; render

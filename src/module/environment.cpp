@@ -104,8 +104,8 @@ PyObject* environment_render(PyObject* self, PyObject* args, PyObject* kwargs) {
   if (dict == nullptr) return nullptr;
   PyObject* w = PyLong_FromUnsignedLong(frame.width);
   PyObject* h = PyLong_FromUnsignedLong(frame.height);
-  PyObject* rgba = PyBytes_FromStringAndSize(reinterpret_cast<const char*>(frame.rgba.data()),
-                                             static_cast<Py_ssize_t>(frame.rgba.size()));
+  PyObject* rgba = PyBytes_FromStringAndSize(reinterpret_cast<const char*>(frame.rgba->data()),
+                                             static_cast<Py_ssize_t>(frame.rgba->size()));
   const bool ok = w != nullptr && h != nullptr && rgba != nullptr &&
                   PyDict_SetItemString(dict, "width", w) == 0 &&
                   PyDict_SetItemString(dict, "height", h) == 0 &&

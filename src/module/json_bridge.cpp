@@ -42,7 +42,13 @@ PyObject* from_json_text(std::string_view text) {
     Py_DECREF(loads);
     return nullptr;
   }
+  // The values read are plain dicts, lists and scalars, which form no
+  // cycles; a long text (a trajectory) makes hundreds of thousands of them,
+  // and the cyclic collector would walk the growing heap again and again
+  // while they are made. It is paused for the read and left as it was.
+  const int collecting = PyGC_Disable();
   PyObject* result = PyObject_CallFunctionObjArgs(loads, str, nullptr);
+  if (collecting) PyGC_Enable();
   Py_DECREF(str);
   Py_DECREF(loads);
   return result;

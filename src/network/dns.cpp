@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include "common/arith.hpp"
+#include "common/ascii.hpp"
 #include "network/network.hpp"
 
 namespace zl::network {
@@ -13,11 +15,7 @@ constexpr size_t k_max_chain = 32;  // records visited per resolution
 
 std::string normalise(std::string_view name) {
   while (!name.empty() && name.back() == '.') name.remove_suffix(1);
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  return ascii_lower(name);
 }
 
 std::string join(const std::vector<std::string>& addresses) {
@@ -96,9 +94,7 @@ NetResult<std::vector<std::string>> resolve(Network& network, const std::string&
       for (const std::string& a : found.addresses) valid = valid && protocol::is_ip_address(a);
       if (!valid) return fail_dns("invalid record " + current);
       const uint64_t ready = network.dns_ready_at;
-      const uint64_t expires = min_ttl > std::numeric_limits<uint64_t>::max() - ready
-                                   ? std::numeric_limits<uint64_t>::max()
-                                   : ready + min_ttl;
+      const uint64_t expires = saturating_add(ready, min_ttl);
       network.cache.insert_or_assign(key, CacheEntry{found.addresses, expires});
       network.trace(ready, source, wanted, "dns", join(found.addresses));
       return found.addresses;

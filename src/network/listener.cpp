@@ -60,6 +60,29 @@ NetResult<void> assign_service_listeners(std::vector<Listener>& listeners,
   return {};
 }
 
+NetResult<std::vector<Listener>> service_listeners(const NetworkConfig& config,
+                                                   const protocol::ServiceDefinition& service,
+                                                   std::optional<uint64_t> process,
+                                                   std::string_view no_address) {
+  const Node* node = ZL_TRY(find_node(config.nodes, service.node));
+  if (node->addresses.empty()) return fail_invalid(std::string(no_address));
+  const std::string& address = node->addresses.front();
+  std::vector<Listener> out;
+  for (const uint16_t port : service_ports(service)) {
+    if (port != service.port) {
+      // A second TLS service on a node shares the 443 listener made earlier.
+      bool taken = false;
+      for (const Listener& listener : config.listeners) {
+        taken = taken || (listener.node == service.node && listener.port == port);
+      }
+      if (taken) continue;
+    }
+    out.push_back(
+        Listener{service.node, address, port, ListenerProtocol::tcp, process, service.id});
+  }
+  return out;
+}
+
 NetResult<void> claim_service_listeners(Network& network, std::string_view service_id,
                                         std::string_view node, uint64_t pid) {
   return assign_service_listeners(network.config.listeners, service_id, node, pid);
@@ -75,20 +98,9 @@ NetResult<void> Network::start_service(const protocol::ServiceDefinition& servic
     }
   }
   if (existing) return {};
-  const Node* node = ZL_TRY(find_node(config.nodes, service.node));
-  if (node->addresses.empty()) return fail_invalid("service node has no address");
-  const std::string address = node->addresses.front();
-  for (const uint16_t port : service_ports(service)) {
-    if (port != service.port) {
-      bool taken = false;
-      for (const Listener& listener : config.listeners) {
-        taken = taken || (listener.node == service.node && listener.port == port);
-      }
-      if (taken) continue;
-    }
-    ZL_TRY(bind_listener(
-        Listener{service.node, address, port, ListenerProtocol::tcp, process, service.id}));
-  }
+  for (Listener& listener :
+       ZL_TRY(service_listeners(config, service, process, "service node has no address")))
+    ZL_TRY(bind_listener(std::move(listener)));
   return {};
 }
 

@@ -2,21 +2,11 @@
 
 #include "network/network.hpp"
 
+#include "common/ascii.hpp"
+
 namespace zl::network {
 
 namespace {
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
-}
 
 bool is_reserved(const protocol::IpAddress& ip) {
   if (!ip.v6) {
@@ -38,21 +28,11 @@ bool has_node(const std::vector<Node>& nodes, std::string_view id) {
 
 // Adds the service's listeners (without a process) and its domain records.
 NetResult<void> add_service(NetworkConfig& config, const protocol::ServiceDefinition& service) {
-  const Node* node = ZL_TRY(find_node(config.nodes, service.node));
-  if (node->addresses.empty()) return fail_invalid("service node without address");
-  const std::string address = node->addresses.front();
-  for (const uint16_t port : service_ports(service)) {
-    if (port != service.port) {
-      // A second TLS service on a node shares the 443 listener made earlier.
-      bool taken = false;
-      for (const Listener& listener : config.listeners) {
-        taken = taken || (listener.node == service.node && listener.port == port);
-      }
-      if (taken) continue;
-    }
-    config.listeners.push_back(
-        Listener{service.node, address, port, ListenerProtocol::tcp, std::nullopt, service.id});
-  }
+  for (Listener& listener :
+       ZL_TRY(service_listeners(config, service, std::nullopt, "service node without address")))
+    config.listeners.push_back(std::move(listener));
+  // the node and its address were checked just above
+  const std::string address = ZL_TRY(find_node(config.nodes, service.node))->addresses.front();
   for (const std::string& domain : service.domains) {
     bool known = false;
     for (const DnsRecord& record : config.dns) {

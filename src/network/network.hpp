@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/codec_fwd.hpp"
 #include "network/network_error.hpp"
 #include "protocol/address.hpp"
 #include "protocol/definition.hpp"
@@ -34,6 +35,7 @@ struct Node {
   std::optional<std::string> resolver;  // node answering this node's DNS queries
   bool operator==(const Node&) const = default;
 };
+ZL_JSON_DECLARE(Node);
 
 // Carries traffic from `a` to `b`, and back only when bidirectional.
 struct Link {
@@ -45,6 +47,7 @@ struct Link {
   bool enabled = true;
   bool operator==(const Link&) const = default;
 };
+ZL_JSON_DECLARE(Link);
 
 struct Route {
   std::string source;
@@ -52,6 +55,7 @@ struct Route {
   std::string via;          // first hop out of the source
   bool operator==(const Route&) const = default;
 };
+ZL_JSON_DECLARE(Route);
 
 // An address record, or a CNAME when `cname` is set and `addresses` empty.
 struct DnsRecord {
@@ -62,6 +66,7 @@ struct DnsRecord {
   std::optional<std::string> resolver;
   bool operator==(const DnsRecord&) const = default;
 };
+ZL_JSON_DECLARE(DnsRecord);
 
 struct GatewayPolicy {
   bool enabled = false;
@@ -75,9 +80,13 @@ struct GatewayPolicy {
   uint64_t timeout_us = 30000000;
   bool operator==(const GatewayPolicy&) const = default;
 };
+ZL_JSON_DECLARE(GatewayPolicy);
 
 enum class ListenerProtocol : uint8_t { tcp = 0, udp = 1 };
 std::string_view to_string(ListenerProtocol protocol);
+bool json_read(json::Reader& r, ListenerProtocol& out);
+void json_write(json::Writer& w, const ListenerProtocol& v);
+std::string_view json_expecting(const ListenerProtocol*);
 
 // One listening socket. The address is one of the node's addresses or a
 // wildcard ("0.0.0.0", "::") standing for all of them.
@@ -90,6 +99,7 @@ struct Listener {
   std::optional<std::string> service;  // set for HTTP service listeners
   bool operator==(const Listener&) const = default;
 };
+ZL_JSON_DECLARE(Listener);
 
 struct NetworkConfig {
   std::vector<Node> nodes;
@@ -104,12 +114,14 @@ struct NetworkConfig {
   std::set<std::pair<std::string, std::string>> denied_pairs;  // (source, destination)
   bool operator==(const NetworkConfig&) const = default;
 };
+ZL_JSON_DECLARE(NetworkConfig);
 
 struct CacheEntry {
   std::vector<std::string> addresses;
   uint64_t expires = 0;
   bool operator==(const CacheEntry&) const = default;
 };
+ZL_JSON_DECLARE(CacheEntry);
 
 struct Connection {
   uint64_t id = 0;
@@ -125,6 +137,7 @@ struct Connection {
   uint64_t capacity = 0;
   bool operator==(const Connection&) const = default;
 };
+ZL_JSON_DECLARE(Connection);
 
 struct Datagram {
   std::string source;
@@ -134,6 +147,7 @@ struct Datagram {
   uint64_t ready_at = 0;
   bool operator==(const Datagram&) const = default;
 };
+ZL_JSON_DECLARE(Datagram);
 
 struct PendingStream {
   uint64_t id = 0;  // the connection the bytes belong to
@@ -142,6 +156,7 @@ struct PendingStream {
   uint64_t ready_at = 0;
   bool operator==(const PendingStream&) const = default;
 };
+ZL_JSON_DECLARE(PendingStream);
 
 struct NetworkTrace {
   uint64_t sequence = 0;
@@ -152,6 +167,7 @@ struct NetworkTrace {
   std::string detail;
   bool operator==(const NetworkTrace&) const = default;
 };
+ZL_JSON_DECLARE(NetworkTrace);
 
 // What the network resolved for one HTTP request.
 struct ResolvedRequest {
@@ -163,6 +179,7 @@ struct ResolvedRequest {
   uint64_t ready_at = 0;
   bool operator==(const ResolvedRequest&) const = default;
 };
+ZL_JSON_DECLARE(ResolvedRequest);
 
 struct Network {
   NetworkConfig config;
@@ -208,12 +225,21 @@ struct Network {
 
   bool operator==(const Network&) const = default;
 };
+ZL_JSON_DECLARE(Network);
 
 // The network of a world, from its validated definition and the world seed.
 NetResult<Network> build(const protocol::WorldDefinition& definition, uint64_t seed);
 
 // A service's listener ports: its port, then 443 when it uses TLS on another port.
 std::vector<uint16_t> service_ports(const protocol::ServiceDefinition& service);
+
+// The listeners a service needs on its node's first address: its port, and
+// 443 for TLS unless the node listens there already. `no_address` is the
+// refusal text for a node without addresses.
+NetResult<std::vector<Listener>> service_listeners(const NetworkConfig& config,
+                                                   const protocol::ServiceDefinition& service,
+                                                   std::optional<uint64_t> process,
+                                                   std::string_view no_address);
 
 // The kernel's names for assign_service_listeners (below) on the network's
 // listeners and for Network::start_service with a process.

@@ -65,4 +65,6 @@ SimError to_sim_error(const NetworkError& error) {
   return SimError::make(k_kinds[error.value.index()].code, transport_error(error));
 }
 
+NetworkError::operator SimError() const { return to_sim_error(*this); }
+
 }  // namespace zl::network

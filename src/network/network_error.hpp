@@ -47,6 +47,9 @@ struct NetworkError {
   // The carried text of the six text variants; empty for the others.
   const std::string* text() const;
   bool operator==(const NetworkError& other) const;
+  // Where a network refusal meets engine code it becomes the engine error,
+  // so ZL_TRY passes it through a function returning Result.
+  operator SimError() const;  // NOLINT: implicit by design
 };
 
 template <class T>

@@ -1,15 +1,11 @@
 #include "network/request_url.hpp"
 
+#include "common/ascii.hpp"
 #include "protocol/address.hpp"
 
 namespace zl::network {
 
 namespace {
-
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Characters that cannot appear in a host name.
 bool forbidden_in_host(unsigned char c) {
@@ -61,10 +57,10 @@ std::expected<RequestUrl, std::string> read_request_url(std::string_view input) 
   RequestUrl url;
 
   size_t pos = 0;
-  if (text.empty() || !is_alpha(text[0])) return std::unexpected("relative URL without a base");
-  while (pos < text.size() && (is_alpha(text[pos]) || is_digit(text[pos]) || text[pos] == '+' ||
+  if (text.empty() || !is_ascii_alpha(text[0])) return std::unexpected("relative URL without a base");
+  while (pos < text.size() && (is_ascii_alpha(text[pos]) || is_ascii_digit(text[pos]) || text[pos] == '+' ||
                                text[pos] == '-' || text[pos] == '.')) {
-    url.scheme += lower(text[pos]);
+    url.scheme += ascii_lower(text[pos]);
     ++pos;
   }
   if (pos >= text.size() || text[pos] != ':') return std::unexpected("relative URL without a base");
@@ -122,12 +118,12 @@ std::expected<RequestUrl, std::string> read_request_url(std::string_view input) 
       }
     }
   }
-  for (const char c : host) url.host += lower(c);
+  for (const char c : host) url.host += ascii_lower(c);
 
   if (port_text && !port_text->empty()) {
     uint32_t value = 0;
     for (const char c : *port_text) {
-      if (!is_digit(c)) return std::unexpected("invalid port number");
+      if (!is_ascii_digit(c)) return std::unexpected("invalid port number");
       value = value * 10 + static_cast<uint32_t>(c - '0');
       if (value > 65535) return std::unexpected("invalid port number");
     }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <limits>
 
+#include "common/arith.hpp"
 #include "network/network.hpp"
 #include "network/request_url.hpp"
 #include "protocol/http.hpp"
@@ -12,8 +13,6 @@
 namespace zl::network {
 
 namespace {
-
-constexpr uint64_t k_max_time = std::numeric_limits<uint64_t>::max();
 
 // One splitmix64 step over the network's own state (wrapping arithmetic).
 uint64_t next_draw(uint64_t& state) {
@@ -23,8 +22,6 @@ uint64_t next_draw(uint64_t& state) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
-
-uint64_t saturating_add(uint64_t a, uint64_t b) { return b > k_max_time - a ? k_max_time : a + b; }
 
 bool zone_allowed(const NetworkConfig& config, NodeZone zone) {
   switch (zone) {

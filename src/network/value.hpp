@@ -1,6 +1,6 @@
 #pragma once
-// The JSON value form of the network's state, for inspection, the state
-// digest and journal data. Records become objects keyed by field name;
+// The JSON value form of the network's state, for inspection and journal
+// data: the parse of each record's own JSON text (network_json.cpp). Records become objects keyed by field name;
 // absent optionals are null; sets are ascending arrays; queues and byte
 // buffers run oldest first; bytes are arrays of 0..255; the connection
 // table is keyed by the decimal connection id.
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/json.hpp"
+#include "common/json_fwd.hpp"
 #include "network/network.hpp"
 
 namespace zl::network {

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "common/ascii.hpp"
+
 namespace zl::protocol {
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -24,7 +24,7 @@ bool parse_ipv4_bytes(std::string_view text, uint8_t* out) {
     }
     const size_t start = pos;
     unsigned value = 0;
-    while (pos < text.size() && is_digit(text[pos]) && pos - start < 3) {
+    while (pos < text.size() && is_ascii_digit(text[pos]) && pos - start < 3) {
       value = value * 10 + static_cast<unsigned>(text[pos] - '0');
       ++pos;
     }
@@ -121,7 +121,7 @@ bool is_host_name(std::string_view text) {
     if (label.empty() || label.size() > 63) return false;
     if (label.front() == '-' || label.back() == '-') return false;
     for (char c : label) {
-      const bool ok = is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+      const bool ok = is_ascii_alnum(c) || c == '-';
       if (!ok) return false;
     }
     if (end == std::string_view::npos) return true;

@@ -65,7 +65,7 @@ std::string char_literal(unsigned char b) {
 
 }  // namespace
 
-std::expected<std::vector<uint8_t>, std::string> decode_base64(std::string_view text) {
+Result<std::vector<uint8_t>> decode_base64(std::string_view text) {
   std::vector<uint8_t> out;
   out.reserve(text.size() / 4 * 3 + 2);
   uint32_t bits = 0;
@@ -75,7 +75,7 @@ std::expected<std::vector<uint8_t>, std::string> decode_base64(std::string_view 
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
     if (c == '=') break;
     const int v = sextet(c);
-    if (v < 0) return std::unexpected("invalid base64 character " + char_literal(c));
+    if (v < 0) return fail(ErrorCode::invalid, "invalid base64 character " + char_literal(c));
     bits = (bits << 6) | static_cast<uint32_t>(v);
     count += 6;
     if (count >= 8) {
@@ -93,7 +93,7 @@ Result<std::vector<std::pair<std::string, std::vector<uint8_t>>>> decode_binary_
   files.reserve(computer.initial_binary_files.size());
   for (const auto& [path, content] : computer.initial_binary_files) {
     auto bytes = decode_base64(content);
-    if (!bytes) return fail(ErrorCode::invalid, path + ": " + bytes.error());
+    if (!bytes) return fail(ErrorCode::invalid, path + ": " + bytes.error().message);
     files.emplace_back(path, std::move(*bytes));
   }
   return files;

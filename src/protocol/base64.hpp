@@ -2,7 +2,6 @@
 // Base64 content of a computer's binary files.
 
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,8 +15,8 @@ namespace zl::protocol {
 // Standard alphabet; space, tab, line feed and carriage return are skipped;
 // the first "=" ends the text; a byte is emitted for every eight bits gathered
 // and leftover bits are dropped. Refuses any other byte with
-// "invalid base64 character '<c>'".
-std::expected<std::vector<uint8_t>, std::string> decode_base64(std::string_view text);
+// "invalid base64 character '<c>'" (code "invalid").
+Result<std::vector<uint8_t>> decode_base64(std::string_view text);
 
 // The computer's `initial_binary_files` decoded, in ascending path order; the
 // first entry that does not decode fails with code "invalid" and

@@ -1,5 +1,7 @@
 #include "protocol/definition.hpp"
 
+#include "common/codec.hpp"
+
 namespace zl::protocol {
 
 std::string_view to_string(NodeZone zone) {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/codec.hpp"
+#include "common/codec_fwd.hpp"
 #include "common/json.hpp"
 
 namespace zl::protocol {
@@ -34,8 +34,7 @@ struct NetworkNode {
   NodeZone zone = NodeZone::local;
   bool operator==(const NetworkNode&) const = default;
 };
-ZL_JSON_RECORD_INLINE(NetworkNode, "NetworkNode", field<&NetworkNode::id>("id", required),
-               field<&NetworkNode::address>("address", required), field<&NetworkNode::zone>("zone"))
+ZL_JSON_DECLARE(NetworkNode);
 
 struct NetworkLink {
   std::string from;
@@ -45,11 +44,7 @@ struct NetworkLink {
   uint32_t loss_per_million = 0;
   bool operator==(const NetworkLink&) const = default;
 };
-ZL_JSON_RECORD_INLINE(NetworkLink, "NetworkLink", field<&NetworkLink::from>("from", required),
-               field<&NetworkLink::to>("to", required),
-               field<&NetworkLink::bidirectional>("bidirectional"),
-               field<&NetworkLink::latency_us>("latency_us"),
-               field<&NetworkLink::loss_per_million>("loss_per_million"))
+ZL_JSON_DECLARE(NetworkLink);
 
 struct DnsRecord {
   std::string name;
@@ -58,9 +53,7 @@ struct DnsRecord {
   std::optional<std::string> resolver;
   bool operator==(const DnsRecord&) const = default;
 };
-ZL_JSON_RECORD_INLINE(DnsRecord, "DnsRecord", field<&DnsRecord::name>("name", required),
-               field<&DnsRecord::address>("address", required), field<&DnsRecord::ttl_us>("ttl_us"),
-               field<&DnsRecord::resolver>("resolver"))
+ZL_JSON_DECLARE(DnsRecord);
 
 struct Route {
   std::string from;
@@ -68,8 +61,7 @@ struct Route {
   std::optional<std::string> via;
   bool operator==(const Route&) const = default;
 };
-ZL_JSON_RECORD_INLINE(Route, "Route", field<&Route::from>("from", required),
-               field<&Route::to>("to", required), field<&Route::via>("via"))
+ZL_JSON_DECLARE(Route);
 
 struct GatewayPolicy {
   std::vector<std::string> sources;
@@ -87,33 +79,7 @@ struct GatewayPolicy {
   bool operator==(const GatewayPolicy&) const = default;
 };
 
-// A size field: an unsigned 64-bit number whose refusals name "usize".
-template <auto MP>
-constexpr json::Field<typename json::member_traits<decltype(MP)>::owner> usize_field(
-    std::string_view name) {
-  using C = typename json::member_traits<decltype(MP)>::owner;
-  return json::Field<C>{name, false,
-                        [](json::Reader& r, C& c) {
-                          uint64_t v = 0;
-                          if (!r.read_u64(v, UINT64_MAX, "usize")) return false;
-                          c.*MP = v;
-                          return true;
-                        },
-                        [](json::Writer& w, const C& c) { w.u64(c.*MP); }, nullptr};
-}
-
-ZL_JSON_RECORD_INLINE(
-    GatewayPolicy, "GatewayPolicy", field<&GatewayPolicy::sources>("sources"),
-    field<&GatewayPolicy::ports>("ports"), field<&GatewayPolicy::schemes>("schemes"),
-    field<&GatewayPolicy::allowed_cidrs>("allowed_cidrs"),
-    field<&GatewayPolicy::denied_cidrs>("denied_cidrs"),
-    ::zl::protocol::usize_field<&GatewayPolicy::max_response_bytes>("max_response_bytes"),
-    field<&GatewayPolicy::timeout_us>("timeout_us"),
-    field<&GatewayPolicy::allow_local>("allow_local"),
-    field<&GatewayPolicy::allow_internet>("allow_internet"),
-    field<&GatewayPolicy::allow_host>("allow_host"),
-    field<&GatewayPolicy::host_allowlist>("host_allowlist"),
-    field<&GatewayPolicy::denied_pairs>("denied_pairs"))
+ZL_JSON_DECLARE(GatewayPolicy);
 
 struct NetworkDefinition {
   bool implicit_lan = false;
@@ -124,11 +90,7 @@ struct NetworkDefinition {
   GatewayPolicy gateway;
   bool operator==(const NetworkDefinition&) const = default;
 };
-ZL_JSON_RECORD_INLINE(NetworkDefinition, "NetworkDefinition",
-               field<&NetworkDefinition::implicit_lan>("implicit_lan"),
-               field<&NetworkDefinition::nodes>("nodes"), field<&NetworkDefinition::links>("links"),
-               field<&NetworkDefinition::dns>("dns"), field<&NetworkDefinition::routes>("routes"),
-               field<&NetworkDefinition::gateway>("gateway"))
+ZL_JSON_DECLARE(NetworkDefinition);
 
 // ---- world records ------------------------------------------------------------
 
@@ -141,10 +103,7 @@ struct OsProfile {
   std::string shell;  // empty: "winshell" for family "windows", else "posix"
   bool operator==(const OsProfile&) const = default;
 };
-ZL_JSON_RECORD_INLINE(OsProfile, "OsProfile", field<&OsProfile::id>("id", required),
-               field<&OsProfile::name>("name"), field<&OsProfile::family>("family"),
-               field<&OsProfile::home>("home"), field<&OsProfile::case_sensitive>("case_sensitive"),
-               field<&OsProfile::shell>("shell"))
+ZL_JSON_DECLARE(OsProfile);
 
 struct ComputerDefinition {
   std::string id;
@@ -159,16 +118,7 @@ struct ComputerDefinition {
   std::optional<std::string> presentation;
   bool operator==(const ComputerDefinition&) const = default;
 };
-ZL_JSON_RECORD_INLINE(
-    ComputerDefinition, "ComputerDefinition", field<&ComputerDefinition::id>("id", required),
-    field<&ComputerDefinition::profile>("profile", required),
-    field<&ComputerDefinition::address>("address", required),
-    field<&ComputerDefinition::user>("user", required), field<&ComputerDefinition::node>("node"),
-    field<&ComputerDefinition::initial_files>("initial_files"),
-    field<&ComputerDefinition::initial_binary_files>("initial_binary_files", optional, if_nonempty),
-    field<&ComputerDefinition::installed_apps>("installed_apps"),
-    field<&ComputerDefinition::packages>("packages"),
-    field<&ComputerDefinition::presentation>("presentation", optional, if_present))
+ZL_JSON_DECLARE(ComputerDefinition);
 
 struct ServiceDefinition {
   std::string id;
@@ -180,13 +130,7 @@ struct ServiceDefinition {
   Json initial_state;  // null when absent
   bool operator==(const ServiceDefinition&) const = default;
 };
-ZL_JSON_RECORD_INLINE(ServiceDefinition, "ServiceDefinition",
-               field<&ServiceDefinition::id>("id", required),
-               field<&ServiceDefinition::kind>("kind", required),
-               field<&ServiceDefinition::node>("node", required),
-               field<&ServiceDefinition::domains>("domains"),
-               field<&ServiceDefinition::port>("port"), field<&ServiceDefinition::tls>("tls"),
-               field<&ServiceDefinition::initial_state>("initial_state"))
+ZL_JSON_DECLARE(ServiceDefinition);
 
 struct WorldDefinition {
   uint32_t schema_version = 1;
@@ -198,11 +142,7 @@ struct WorldDefinition {
   Json metadata;  // null when absent
   bool operator==(const WorldDefinition&) const = default;
 };
-ZL_JSON_RECORD_INLINE(
-    WorldDefinition, "WorldDefinition", field<&WorldDefinition::schema_version>("schema_version"),
-    field<&WorldDefinition::id>("id", required), field<&WorldDefinition::profiles>("profiles"),
-    field<&WorldDefinition::computers>("computers"), field<&WorldDefinition::network>("network"),
-    field<&WorldDefinition::services>("services"), field<&WorldDefinition::metadata>("metadata"))
+ZL_JSON_DECLARE(WorldDefinition);
 
 // ---- writing --------------------------------------------------------------------
 

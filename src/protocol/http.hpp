@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/codec.hpp"
+#include "common/codec_fwd.hpp"
 #include "common/error.hpp"
-#include "common/json.hpp"
+#include "common/json_fwd.hpp"
 
 namespace zl::protocol {
 
@@ -20,10 +20,7 @@ struct HttpRequest {
   std::vector<uint8_t> body;
   bool operator==(const HttpRequest&) const = default;
 };
-ZL_JSON_RECORD_INLINE(HttpRequest, "HttpRequest", field<&HttpRequest::method>("method", required),
-               field<&HttpRequest::url>("url", required),
-               field<&HttpRequest::headers>("headers", required),
-               field<&HttpRequest::body>("body", required))
+ZL_JSON_DECLARE(HttpRequest);
 
 struct HttpResponse {
   uint16_t status = 200;
@@ -31,9 +28,7 @@ struct HttpResponse {
   std::vector<uint8_t> body;
   bool operator==(const HttpResponse&) const = default;
 };
-ZL_JSON_RECORD_INLINE(HttpResponse, "HttpResponse", field<&HttpResponse::status>("status", required),
-               field<&HttpResponse::headers>("headers", required),
-               field<&HttpResponse::body>("body", required))
+ZL_JSON_DECLARE(HttpResponse);
 
 // The outcome of one HTTP exchange: the answer, or why there is none.
 using HttpExchange = std::expected<HttpResponse, SimError>;

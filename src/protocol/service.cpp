@@ -3,6 +3,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "common/ascii.hpp"
+#include "common/json_writer.hpp"
+
 namespace zl::protocol {
 
 Json effect_result_to_value(const ServiceEffectResult& result) {
@@ -27,6 +30,34 @@ Result<std::vector<ServiceEffect>> Service::on_timer(Json&, const ServiceContext
                                                      const std::string&,
                                                      const ServiceEffectResult&) const {
   return std::vector<ServiceEffect>{};
+}
+
+ServiceReply announce_mutation(std::string_view kind, const ServiceContext& context,
+                               const HttpRequest& request, std::string path,
+                               HttpResponse response) {
+  ServiceReply reply{std::move(response), {}};
+  const std::string method = ascii_upper(request.method);
+  const bool mutating =
+      method == "PUT" || method == "POST" || method == "PATCH" || method == "DELETE";
+  if (!mutating || reply.response.status < 200 || reply.response.status > 299) return reply;
+  Json data = Json::object();
+  data["actor"] = context.actor;
+  data["path"] = std::move(path);
+  data["method"] = request.method;
+  data["tick"] = context.now;
+  reply.effects.push_back(effect::Emit{std::string(kind) + ".mutated", std::move(data)});
+  return reply;
+}
+
+Result<Json> BareService::init(Json initial_state, const ServiceContext&) const {
+  return initial_state;
+}
+
+Result<HttpResponse> BareService::handle(Json&, const ServiceContext&, const HttpRequest&) const {
+  Json error = Json::object();
+  error["error"] = "route not found";
+  const std::string body = json::to_text(error);
+  return HttpResponse{404, {{"content-type", "application/json"}}, {body.begin(), body.end()}};
 }
 
 }  // namespace zl::protocol

@@ -91,6 +91,23 @@ class Service {
                                                       const ServiceEffectResult& result) const;
 };
 
+// The answer of a service that announces its changes: after a successful
+// (2xx) PUT, POST, PATCH or DELETE, in any letter case, one "<kind>.mutated"
+// event {actor, path, method as sent, tick}; otherwise no effect. `path` is
+// the request's path as the service reads it.
+ServiceReply announce_mutation(std::string_view kind, const ServiceContext& context,
+                               const HttpRequest& request, std::string path, HttpResponse response);
+
+// A kind whose own behaviour is still to come: its state is the
+// definition's initial state as given, and every request is answered 404
+// with the JSON body {"error": "route not found"}.
+class BareService : public Service {
+ public:
+  Result<Json> init(Json initial_state, const ServiceContext& context) const override;
+  Result<HttpResponse> handle(Json& state, const ServiceContext& context,
+                              const HttpRequest& request) const override;
+};
+
 // An application module as far as the registry knows it.
 class ApplicationModule {
  public:

@@ -5,26 +5,18 @@
 #include <string>
 #include <utility>
 
+#include "common/ascii.hpp"
 #include "protocol/address.hpp"
+#include "protocol/unicode_text.hpp"
 
 namespace zl::protocol {
 
 namespace {
 
-bool is_white_space(uint32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-         cp == 0x205F || cp == 0x3000;
-}
-
 // Trailing dots removed, ASCII letters lower-cased.
 std::string normalize_name(std::string_view name) {
   while (!name.empty() && name.back() == '.') name.remove_suffix(1);
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  return ascii_lower(name);
 }
 
 std::unexpected<SimError> invalid(std::string message) {
@@ -33,30 +25,16 @@ std::unexpected<SimError> invalid(std::string message) {
 
 }  // namespace
 
-bool is_blank(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    uint32_t cp = b;
-    size_t len = 1;
-    if (b >= 0xF0) {
-      len = 4;
-      cp = b & 0x07;
-    } else if (b >= 0xE0) {
-      len = 3;
-      cp = b & 0x0F;
-    } else if (b >= 0xC0) {
-      len = 2;
-      cp = b & 0x1F;
-    }
-    if (i + len > text.size()) return false;
-    for (size_t k = 1; k < len; ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    if (!is_white_space(cp)) return false;
-    i += len;
-  }
-  return true;
+bool is_plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
+
+bool is_valid_host(std::string_view text) {
+  return parse_ip(text).has_value() || is_host_name(text);
+}
+
+bool is_blank(std::string_view text) { return is_unicode_blank(text); }
 
 Result<const OsProfile*> find_profile(const WorldDefinition& definition, std::string_view id) {
   for (const OsProfile& profile : definition.profiles) {
@@ -91,13 +69,19 @@ Result<void> validate_definition(const WorldDefinition& d) {
     }
   }
 
+  {
+    std::set<std::string_view> ids;
+    for (const NetworkNode& n : d.network.nodes) {
+      if (is_blank(n.id) || !ids.insert(n.id).second)
+        return invalid("empty or duplicate node id: " + n.id);
+    }
+  }
+
   // Addresses are compared as addresses, so two spellings of one address
   // ("::1", "0::1") cannot name two nodes.
   std::map<std::string_view, IpAddress> node_address;   // network node id -> address
   std::map<IpAddress, std::string_view> address_owner;  // address -> node id
   for (const NetworkNode& n : d.network.nodes) {
-    if (is_blank(n.id) || node_address.contains(n.id))
-      return invalid("empty or duplicate node id: " + n.id);
     const auto address = parse_ip(n.address);
     if (!address) return invalid("invalid node address " + n.address);
     if (!address_owner.emplace(*address, n.id).second) return invalid("duplicate network address");
@@ -114,6 +98,10 @@ Result<void> validate_definition(const WorldDefinition& d) {
       if (!computer_nodes.insert(node).second) return invalid("multiple computers own one node");
       if (!find_profile(d, c.profile)) return invalid("unknown profile " + c.profile);
       if (c.user.empty()) return invalid("computer user is empty");
+      if (!is_plain_name(c.user)) return invalid("invalid computer user");
+      for (const std::string& package : c.packages) {
+        if (!package.empty() && !is_plain_name(package)) return invalid("invalid package name");
+      }
       const auto address = parse_ip(c.address);
       if (!address) return invalid("invalid computer address");
       if (auto it = address_owner.find(*address); it != address_owner.end() && it->second != node)
@@ -160,17 +148,23 @@ Result<void> validate_definition(const WorldDefinition& d) {
   {
     std::set<std::string> names;
     for (const DnsRecord& record : d.network.dns) {
-      if (record.name.empty()) return invalid("invalid DNS record");
-      std::string name = normalize_name(record.name);
-      const auto address = parse_ip(record.address);
-      if (!names.insert(name).second || (!address && !is_host_name(record.address)) ||
+      if (record.name.empty() || !names.insert(normalize_name(record.name)).second ||
+          !is_valid_host(record.address) ||
           (record.resolver && !known_nodes.contains(*record.resolver)))
         return invalid("invalid DNS record");
-      if (auto service = domain_node.find(name); service != domain_node.end() && address) {
+    }
+  }
+  // Only once every record is sound: names are unique by now, so each claimed
+  // domain has at most one record.
+  for (const auto& [domain, service_node] : domain_node) {
+    for (const DnsRecord& record : d.network.dns) {
+      if (normalize_name(record.name) != domain) continue;
+      if (const auto address = parse_ip(record.address)) {
         if (auto owner = address_owner.find(*address);
-            owner != address_owner.end() && owner->second != service->second)
+            owner != address_owner.end() && owner->second != service_node)
           return invalid("service domain DNS points to a different node");
       }
+      break;
     }
   }
   for (const auto& [first, second] : d.network.gateway.denied_pairs) {

@@ -43,8 +43,35 @@ FrameRenderer ui_font();
 // whether it did.
 bool check_scene(FrameRenderer& renderer);
 
-// Draws the whole frame of a scene that passed text::prepare_scene. An oversized
+// Draws the whole frame of a scene that passed scene::prepare_scene. An oversized
 // scene is a broken invariant (panic): untrusted scenes are checked first.
 void render_scene(FrameRenderer& renderer, const scene::Scene& scene);
+
+// A frame that its caller keeps between renders (one per session, say) and
+// the scene last drawn into it. The renderer's own frame is not used.
+struct FrameTarget {
+  RgbaFrame frame;
+  std::optional<scene::Scene> shown;  // absent until the first draw
+};
+
+enum class FrameUpdate : uint8_t {
+  unchanged,  // the picture was already right: no pixel touched
+  partial,    // only the damaged rectangles were repainted
+  full,       // the whole frame was drawn
+};
+
+// What must be repainted to turn the frame of `before` into that of `after`:
+// the whole frame when the screens differ in size, background or node
+// identities; otherwise the old and the new area of every node that changed,
+// so nothing when the pictures are equal.
+std::vector<scene::IntRect> damage_between(const scene::Scene& before, const scene::Scene& after);
+
+// Brings the target's frame to a scene that passed scene::prepare_scene:
+// nothing to do for an unchanged picture, the damage for a changed one, the
+// whole frame the first time, after a resize or after the caches were
+// emptied. The pixel buffer is reused while the size stays, so repeated
+// renders of one viewport allocate nothing. Oversized scenes panic as in
+// render_scene.
+FrameUpdate draw_frame(FrameRenderer& renderer, FrameTarget& target, const scene::Scene& scene);
 
 }  // namespace zl::render

@@ -12,7 +12,7 @@ namespace {
 // Nothing is kept between calls: every render starts from a fresh renderer, so
 // two identical calls give identical results whatever ran in between.
 HostResult<RgbaFrame> draw(const scene::Scene& scene) {
-  if (auto error = text::prepare_scene(scene)) return std::unexpected(error->message());
+  if (auto error = scene::prepare_scene(scene)) return std::unexpected(error->message());
   FrameRenderer renderer = ui_font();
   render_scene(renderer, scene);
   return std::move(renderer.frame);

@@ -1,15 +1,18 @@
 #pragma once
 // The graphics host a world lends its machines: scenes to pixels, and image
 // files to and from RGBA. Every operation answers a value or an error text;
-// the caller decides how to report the text.
+// the caller decides how to report the text, or lets ZL_TRY carry it as
+// SimError {"invalid", text}.
 
 #include <cstdint>
 #include <expected>
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/error.hpp"
 #include "scene/scene.hpp"
 
 namespace zl::render {
@@ -22,8 +25,16 @@ struct DecodedImage {
   bool operator==(const DecodedImage&) const = default;
 };
 
+// A host failure is its text; it reads and compares as one.
+struct HostError : std::string {
+  HostError() = default;
+  HostError(std::string text) : std::string(std::move(text)) {}  // NOLINT: implicit by design
+  HostError(const char* text) : std::string(text) {}             // NOLINT: implicit by design
+  operator SimError() const { return SimError::make(ErrorCode::invalid, *this); }
+};
+
 template <class T>
-using HostResult = std::expected<T, std::string>;
+using HostResult = std::expected<T, HostError>;
 
 class GraphicsHost {
  public:

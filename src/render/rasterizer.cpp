@@ -90,7 +90,11 @@ void blend_pixel(uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b, uint32_t weigh
 
 void rasterize(FrameRenderer& renderer, const scene::Scene& scene,
                std::span<const scene::IntRect> damage) {
-  RgbaFrame& frame = renderer.frame;
+  rasterize(renderer, renderer.frame, scene, damage);
+}
+
+void rasterize(FrameRenderer&, RgbaFrame& frame, const scene::Scene& scene,
+               std::span<const scene::IntRect> damage) {
   if (frame.pixels.size() != size_t{4} * frame.width * frame.height) {
     zl::panic("retained frame buffer does not match its size");
   }

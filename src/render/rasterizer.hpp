@@ -14,6 +14,9 @@ namespace zl::render {
 // every rectangle keep their bytes. The frame must have the scene's size.
 void rasterize(FrameRenderer& renderer, const scene::Scene& scene,
                std::span<const scene::IntRect> damage);
+// The same into a frame kept outside the renderer.
+void rasterize(FrameRenderer& renderer, RgbaFrame& frame, const scene::Scene& scene,
+               std::span<const scene::IntRect> damage);
 
 // Lays colour (r, g, b) over one straight-alpha pixel with a weight of
 // 0..65025 (coverage times alpha).

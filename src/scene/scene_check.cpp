@@ -4,7 +4,7 @@
 #include <set>
 #include <variant>
 
-namespace zl::text {
+namespace zl::scene {
 namespace {
 
 // Largest pixel count and path coordinate magnitude the rasteriser's fixed
@@ -15,6 +15,8 @@ constexpr int64_t k_max_path_coordinate = 16777216;
 bool negative_as_i32(uint32_t v) { return v >= 0x80000000u; }
 
 }  // namespace
+
+RenderError::operator SimError() const { return SimError::make(ErrorCode::render, message()); }
 
 std::string RenderError::message() const {
   switch (kind) {
@@ -59,4 +61,4 @@ std::optional<RenderError> prepare_scene(const scene::Scene& scene) {
   return std::nullopt;
 }
 
-}  // namespace zl::text
+}  // namespace zl::scene

@@ -7,9 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "common/error.hpp"
 #include "scene/scene.hpp"
 
-namespace zl::text {
+namespace zl::scene {
 
 struct RenderError {
   enum class Kind : uint8_t {
@@ -23,6 +24,8 @@ struct RenderError {
 
   // "scene dimensions exceed raster bounds", "duplicate node id 7", …
   std::string message() const;
+  // Code "render" with the message, as the engine reports a refused scene.
+  operator SimError() const;  // NOLINT: implicit by design
   bool operator==(const RenderError&) const = default;
 };
 
@@ -31,4 +34,4 @@ struct RenderError {
 // primitive. Reads the scene only.
 std::optional<RenderError> prepare_scene(const scene::Scene& scene);
 
-}  // namespace zl::text
+}  // namespace zl::scene

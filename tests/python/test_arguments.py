@@ -41,29 +41,34 @@ def test_world_argument_list(world, method, args, kwargs, text):
     assert str(error.value) == text
 
 
+NOT_AN_INTEGER = "'{}' object cannot be interpreted as an integer"
+NOT_A_STR = "'{}' object cannot be converted to 'str'"
+
+
 @pytest.mark.parametrize(
-    "method, args, prefix",
+    "method, args, text",
     [
-        ("reset", (1.5,), "argument 'seed': "),
-        ("reset", (None,), "argument 'seed': "),  # None is not the default
-        ("reset", ("1",), "argument 'seed': "),
-        ("session", (5,), "argument 'id': "),
-        ("remove_computer", (None,), "argument 'id': "),
-        ("import_snapshot", (b"{}",), "argument 'json': "),
+        ("reset", (1.5,), "argument 'seed': " + NOT_AN_INTEGER.format("float")),
+        ("reset", (None,), "argument 'seed': " + NOT_AN_INTEGER.format("NoneType")),  # None is not the default
+        ("reset", ("1",), "argument 'seed': " + NOT_AN_INTEGER.format("str")),
+        ("session", (5,), "argument 'id': " + NOT_A_STR.format("int")),
+        ("remove_computer", (None,), "argument 'id': " + NOT_A_STR.format("NoneType")),
+        ("import_snapshot", (b"{}",), "argument 'json': " + NOT_A_STR.format("bytes")),
     ],
 )
-def test_wrong_argument_type_names_the_parameter(world, method, args, prefix):
+def test_wrong_argument_type_names_the_parameter(world, method, args, text):
     with pytest.raises(TypeError) as error:
         getattr(world, method)(*args)
-    assert str(error.value).startswith(prefix)
+    assert str(error.value) == text
 
 
-@pytest.mark.parametrize("seed", [-1, 2**64])
-def test_out_of_range_seed_is_overflow_without_prefix(zl, world, seed):
+@pytest.mark.parametrize("seed, text", [(-1, "can't convert negative int to unsigned"),
+                                        (2**64, "int too big to convert")])
+def test_out_of_range_seed_is_overflow_without_prefix(zl, world, seed, text):
     for call in (lambda: world.reset(seed), lambda: zl.World({"id": "w"}, seed)):
         with pytest.raises(OverflowError) as error:
             call()
-        assert not str(error.value).startswith("argument")
+        assert str(error.value) == text
 
 
 @pytest.mark.parametrize(
@@ -87,7 +92,7 @@ def test_constructor_seed_accepted(zl, seed):
 def test_constructor_seed_not_an_integer(zl, seed):
     with pytest.raises(TypeError) as error:
         zl.World({"id": "w"}, seed=seed)
-    assert str(error.value).startswith("argument 'seed': ")
+    assert str(error.value) == "argument 'seed': " + NOT_AN_INTEGER.format(type(seed).__name__)
 
 
 def test_seed_is_converted_before_the_definition_is_read(zl):
@@ -104,19 +109,18 @@ def test_seed_is_converted_before_the_definition_is_read(zl):
         ("scene", (1, 2, 3), {}, TypeError, "Environment.scene() takes from 0 to 2 positional arguments but 3 were given"),
         ("render", (), {"depth": 1}, TypeError, "Environment.render() got an unexpected keyword argument 'depth'"),
         ("observe", (1,), {}, TypeError, "Environment.observe() takes no arguments (1 given)"),
-        ("scene", (-1,), {}, OverflowError, None),
-        ("render", (10, 2**32), {}, OverflowError, None),
-        ("scene", ("10",), {}, TypeError, "argument 'width': "),
-        ("render", (10, 2.5), {}, TypeError, "argument 'height': "),
+        ("scene", (-1,), {}, OverflowError, "can't convert negative int to unsigned"),
+        ("render", (10, 2**32), {}, OverflowError, "out of range integral type conversion attempted"),
+        ("scene", ("10",), {}, TypeError, "argument 'width': " + NOT_AN_INTEGER.format("str")),
+        ("render", (10, 2.5), {}, TypeError, "argument 'height': " + NOT_AN_INTEGER.format("float")),
         # Width is converted before height.
-        ("scene", ("a", "b"), {}, TypeError, "argument 'width': "),
+        ("scene", ("a", "b"), {}, TypeError, "argument 'width': " + NOT_AN_INTEGER.format("str")),
     ],
 )
 def test_environment_arguments(env, method, args, kwargs, error_type, text):
     with pytest.raises(error_type) as error:
         getattr(env, method)(*args, **kwargs)
-    if text is not None:
-        assert str(error.value).startswith(text)
+    assert str(error.value) == text
 
 
 @needs_engine

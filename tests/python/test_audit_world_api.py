@@ -51,6 +51,30 @@ def test_kept_frame_matches_a_full_render_after_each_change(desktop):
         assert kept == fresh
 
 
+def test_each_session_keeps_its_own_frame(zl):
+    # Sessions on one world see different desktops; rendering them in turn,
+    # before and after a restore, must give each its own picture every time.
+    world = zl.World({**DESKTOP, "metadata": {"desktop_themes": {"m1": "Ubuntu 22.04"}}})
+    env = world.environment(VISUAL)
+    other = world.environment(VISUAL)
+    size = (320, 240)
+    snapshot = world.snapshot()
+    plain = env.render(*size)
+    assert other.render(*size) == plain
+    env.step([["application.v1", "launch", "m1", {"kind": "terminal"}]])
+    changed = env.render(*size)
+    assert changed != plain
+    hashed, exported = world.state_hash(), world.export_snapshot()
+    for _ in range(2):
+        assert other.render(*size) == plain
+        assert env.render(*size) == changed
+    # Rendering is no part of the world.
+    assert (world.state_hash(), world.export_snapshot()) == (hashed, exported)
+    world.restore(snapshot)
+    assert env.render(*size) == plain
+    assert world.fork(world.snapshot()).session(env.id).render(*size) == plain
+
+
 def test_payload_integers_reach_the_session_by_their_range(desktop):
     world, env = desktop
     env.step([["terminal.v1", "nothing", "m1", {"big": 2**70, "top": 2**63, "low": -(2**63)}]])

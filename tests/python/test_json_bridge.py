@@ -54,9 +54,8 @@ def test_definition_refused_with_position(zl, definition, text):
 def test_integer_beyond_u64_is_read_as_float(zl):
     with pytest.raises(ValueError) as error:
         zl.World({"id": "w", "schema_version": 2**64})
-    text = str(error.value)
-    assert text.startswith("invalid type: floating point `")
-    assert text.endswith("`, expected u32 at line 1 column 50")
+    assert str(error.value) == (
+        "invalid type: floating point `18446744073709551616.0`, expected u32 at line 1 column 50")
 
 
 @pytest.mark.parametrize(
@@ -134,3 +133,18 @@ def test_definition_round_trip_orders_metadata_keys(zl):
 def test_free_form_values_keep_their_number_kind(zl, metadata, expected):
     got = zl.World({"id": "w", "metadata": metadata}).definition()["metadata"]
     assert got == expected and type(got) is type(expected)
+
+
+@needs_engine
+@pytest.mark.parametrize("collecting", [True, False])
+def test_reading_a_result_leaves_the_collector_as_it_was(machine_world, collecting):
+    import gc
+
+    was = gc.isenabled()
+    try:
+        gc.enable() if collecting else gc.disable()
+        machine_world.trajectory()
+        machine_world.definition()
+        assert gc.isenabled() is collecting
+    finally:
+        gc.enable() if was else gc.disable()

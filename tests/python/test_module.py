@@ -19,8 +19,9 @@ def test_classes_are_sealed(zl, name):
     cls = getattr(zl, name)
     assert cls.__name__ == name
     assert cls.__bases__ == (object,)
-    with pytest.raises(TypeError, match="not an acceptable base type"):
+    with pytest.raises(TypeError) as error:
         type("Derived", (cls,), {})
+    assert str(error.value) == f"type '{name}' is not an acceptable base type"
 
 
 @pytest.mark.parametrize("name", ["Environment", "Snapshot"])

@@ -148,11 +148,13 @@ JOURNAL = "invalid: invalid action journal"
     "make_text, text",
     [
         (lambda zl, v: "", "serialization: EOF while parsing a value at line 1 column 0"),
-        (lambda zl, v: "{", None),
-        (lambda zl, v: json.dumps(v) + " x", None),
+        (lambda zl, v: "{", "serialization: EOF while parsing an object at line 1 column 1"),
+        # The positions of the rest are the end of the text the case makes.
+        (lambda zl, v: json.dumps(v) + " x", "serialization: trailing characters at line 1 column {end}"),
         (lambda zl, v: json.dumps({k: x for k, x in v.items() if k != "verify_steps"}),
-         "serialization: missing field `verify_steps`"),
-        (lambda zl, v: json.dumps(list(v.values())[:7]), None),
+         "serialization: missing field `verify_steps` at line 1 column {end}"),
+        (lambda zl, v: json.dumps(list(v.values())[:7]),
+         "serialization: invalid length 7, expected struct Snapshot with 8 elements at line 1 column {end}"),
         (lambda zl, v: json.dumps(tamper(["version"], 2)(v)), "invalid: unsupported environment snapshot"),
         (lambda zl, v: json.dumps(tamper(["app_modules", "service:imaginary"], 1)(v)),
          "invalid: application module versions differ"),
@@ -176,14 +178,10 @@ def test_refused_import_leaves_the_world_unchanged(zl, make_text, text):
     world = played(zl)
     world.session("session-0").step([])
     before = world.state_hash(), world.export_snapshot()
+    refused = make_text(zl, exported(world))
     with pytest.raises(ValueError) as error:
-        world.import_snapshot(make_text(zl, exported(world)))
-    if text is None:
-        assert str(error.value).startswith("serialization: ")
-    elif text.startswith("serialization: "):
-        assert str(error.value).startswith(text)
-    else:
-        assert str(error.value) == text
+        world.import_snapshot(refused)
+    assert str(error.value) == text.format(end=len(refused))
     assert (world.state_hash(), world.export_snapshot()) == before
 
 

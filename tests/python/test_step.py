@@ -62,7 +62,7 @@ def test_mixed_batch_on_two_machines(agent):
 
     # The request has no host to answer it: a failed outcome, and the batch goes on.
     assert outcomes[3]["success"] is False and outcomes[3]["value"] is None
-    assert set(outcomes[3]["error"]) <= {"code", "message", "reason"}
+    assert outcomes[3]["error"] == {"code": "action_failed", "message": "action failed"}
     assert outcomes[4]["error"] == NOT_GRANTED["family"] and "effect" not in outcomes[4]
     assert outcomes[5]["error"] == NOT_GRANTED["machine"] and "effect" not in outcomes[5]
 
@@ -106,18 +106,22 @@ def test_unknown_session(zl):
 
 
 @pytest.mark.parametrize("batch, message", [
-    ({"family": "terminal.v1", "op": "execute", "machine": "m1"}, "invalid type"),
-    ([{"family": "terminal.v1", "op": "execute"}], "missing field `machine`"),
-    ([{"family": 1, "op": "execute", "machine": "m1"}], "invalid type"),
-    ([["terminal.v1", "execute"]], "invalid length 2"),
-    ([["terminal.v1", "execute", "m1", None, 5]], "trailing characters"),
+    ({"family": "terminal.v1", "op": "execute", "machine": "m1"},
+     "invalid type: map, expected a sequence at line 1 column 0"),
+    ([{"family": "terminal.v1", "op": "execute"}], "missing field `machine` at line 1 column 43"),
+    ([{"family": 1, "op": "execute", "machine": "m1"}],
+     "invalid type: integer `1`, expected a string at line 1 column 13"),
+    ([["terminal.v1", "execute"]],
+     "invalid length 2, expected struct ActionEnvelope with 4 elements at line 1 column 27"),
+    ([["terminal.v1", "execute", "m1", None, 5]], "trailing characters at line 1 column 41"),
 ])
 def test_malformed_batches_run_nothing(agent, batch, message):
     world, env = agent
-    before = world.trajectory()
-    with pytest.raises(ValueError, match=message):
+    before = world.trajectory(), world.state_hash()
+    with pytest.raises(ValueError) as error:
         env.step(batch)
-    assert world.trajectory() == before
+    assert str(error.value) == message
+    assert (world.trajectory(), world.state_hash()) == before
 
 
 INVALID = {"code": "invalid", "message": "invalid action"}
@@ -146,8 +150,12 @@ def test_malformed_envelopes_become_outcomes(agent, action, error):
 def test_huge_payload_is_an_outcome(agent):
     _, env = agent
     huge = {"path": "/home/ada/big.txt", "content": "x" * 4_000_000, "extra": list(range(10000))}
-    outcome = env.step([["filesystem.v1", "write", "m1", huge]])["outcomes"][0]
-    assert set(outcome) >= {"index", "success", "value", "error"}
+    written, read = env.step([["filesystem.v1", "write", "m1", huge],
+                              ["filesystem.v1", "read", "m1", {"path": "/home/ada/big.txt"}]])["outcomes"]
+    # A file write leaves the desktop as it was: the read after it reports the same state.
+    assert written == {"index": 0, "success": True, "value": None, "error": None,
+                       "effect": {"changed": [], "state": read["effect"]["state"]}}
+    assert read["success"] is True and read["value"]["content"] == huge["content"]
 
 
 def test_steps_are_deterministic_and_survive_fork_and_export(zl):

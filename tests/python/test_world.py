@@ -96,16 +96,17 @@ def test_topology_edits_reach_definition_trajectory_and_sessions(zl, machine_wor
 @pytest.mark.parametrize(
     "args, text",
     [
-        ((NEW_COMPUTER, NEW_NODE, {"from": "m2", "to": "m1"}), "invalid type: map, expected a sequence"),
-        (({"id": "m2"}, NEW_NODE, []), "missing field `profile`"),
-        ((NEW_COMPUTER, {"id": "m2"}, []), "missing field `address`"),
+        ((NEW_COMPUTER, NEW_NODE, {"from": "m2", "to": "m1"}),
+         "invalid type: map, expected a sequence at line 1 column 0"),
+        (({"id": "m2"}, NEW_NODE, []), "missing field `profile` at line 1 column 12"),
+        ((NEW_COMPUTER, {"id": "m2"}, []), "missing field `address` at line 1 column 12"),
     ],
 )
 def test_add_computer_arguments_are_read_before_locking(machine_world, args, text):
     before = machine_world.state_hash()
     with pytest.raises(ValueError) as error:
         machine_world.add_computer(*args)
-    assert str(error.value).startswith(text)
+    assert str(error.value) == text
     assert machine_world.state_hash() == before
 
 

@@ -66,8 +66,9 @@ def test_arguments_are_checked_before_the_poisoned_lock(zl, world):
     poison(zl, world)
     with pytest.raises(TypeError):
         world.reset(None)
-    with pytest.raises(ValueError, match="missing field `actor`"):
+    with pytest.raises(ValueError) as error:
         world.environment({})
+    assert str(error.value) == "missing field `actor` at line 1 column 2"
 
 
 @needs_test_hooks

@@ -25,6 +25,18 @@ TEST(DesktopFocus, CloseAndMinimiseHandFocusToTopmostVisibleWindow) {
   EXPECT_EQ(d.focus_window(9).error(), "window not found");
 }
 
+// Where a window refusal meets the engine it is an "invalid" SimError with
+// the same text, so ZL_TRY carries it out of a Result function unchanged.
+TEST(DesktopFocus, RefusalsCarryIntoEngineErrors) {
+  DesktopState d = with_windows(1);
+  const auto close = [&](uint64_t id) -> Result<uint64_t> {
+    ZL_TRY(d.close_window(id));
+    return id;
+  };
+  EXPECT_EQ(close(9), Result<uint64_t>(fail(ErrorCode::invalid, "window not found")));
+  EXPECT_EQ(close(1), Result<uint64_t>(1u));
+}
+
 TEST(DesktopFocus, OrderKeepsUnstackedWindowsOnTopInIdOrder) {
   DesktopState d = with_windows(3);
   d.stacking = {3, 7};

@@ -53,7 +53,7 @@ TEST(TerminalWindow, EnterRunsTheLineAndTheResultReachesEveryTerminal) {
   EXPECT_EQ(run.window, b);
 
   d.prompt = "ada@m1:/tmp$";
-  ASSERT_TRUE(terminal_command_done(d, b, terminal::transcript_entry("p", "ls -l", "x\n", "", 0)));
+  ASSERT_TRUE(terminal_command_done(d, b, transcript_entry("p", "ls -l", "x\n", "", 0)));
   EXPECT_EQ(std::get<Terminal>(d.windows.at(a).state).prompt, "ada@m1:/tmp$");
   EXPECT_EQ(std::get<Terminal>(d.windows.at(b).state).transcript.size(), 1u);
   ASSERT_TRUE(terminal_command_done(d, b, std::nullopt));
@@ -71,8 +71,9 @@ TEST(TerminalWindow, WheelScrollSteps) {
     uint64_t after;
     bool taken;
   };
-  for (const Case& c : {Case{10, 0, 10, false}, Case{10, 5, 9, true}, Case{10, -5, 11, true},
-                        Case{10, 40, 8, true}, Case{0, 19, 0, false}, Case{4096, -100, 4096, false}}) {
+  for (const Case& c :
+       {Case{10, 0, 10, false}, Case{10, 5, 9, true}, Case{10, -5, 11, true}, Case{10, 40, 8, true},
+        Case{0, 19, 0, false}, Case{4096, -100, 4096, false}}) {
     DesktopState d;
     const uint64_t id = open_app_window(d, "terminal", "")->first;
     std::get<Terminal>(d.windows.at(id).state).scroll = c.start;
@@ -120,17 +121,17 @@ TEST(TerminalText, PromptsPerShell) {
     const char* shell;
     const char* prompt;
   };
-  for (const Case& c : {Case{"/home/ada", "/home/ada/", "posix", "ada@m1:~$"},
-                        Case{"/home/ada/src", "/home/ada", "posix", "ada@m1:~/src$"},
-                        Case{"/home/adam", "/home/ada", "posix", "ada@m1:/home/adam$"},
-                        Case{"/etc", "", "posix", "ada@m1:/etc$"},
-                        Case{"/home/ada", "/home/ada", "zsh", "ada@m1 ~ %"},
-                        Case{"/Users/ada/Documents/", "/Users/ada", "zsh", "ada@m1 Documents %"},
-                        Case{"/", "/Users/ada", "zsh", "ada@m1 / %"},
-                        Case{"/", "", "winshell", "PS C:\\>"},
-                        Case{"/home/ann", "/home/ann", "winshell", "PS C:\\home\\ann>"},
-                        Case{"/D:/work", "", "winshell", "PS D:\\work>"}}) {
-    EXPECT_EQ(terminal::prompt_for("ada", "m1", c.cwd, c.home, c.shell), c.prompt) << c.cwd;
+  for (const Case& c :
+       {Case{"/home/ada", "/home/ada/", "posix", "ada@m1:~$"},
+        Case{"/home/ada/src", "/home/ada", "posix", "ada@m1:~/src$"},
+        Case{"/home/adam", "/home/ada", "posix", "ada@m1:/home/adam$"},
+        Case{"/etc", "", "posix", "ada@m1:/etc$"},
+        Case{"/home/ada", "/home/ada", "zsh", "ada@m1 ~ %"},
+        Case{"/Users/ada/Documents/", "/Users/ada", "zsh", "ada@m1 Documents %"},
+        Case{"/", "/Users/ada", "zsh", "ada@m1 / %"}, Case{"/", "", "winshell", "PS C:\\>"},
+        Case{"/home/ann", "/home/ann", "winshell", "PS C:\\home\\ann>"},
+        Case{"/D:/work", "", "winshell", "PS D:\\work>"}}) {
+    EXPECT_EQ(prompt_for("ada", "m1", c.cwd, c.home, c.shell), c.prompt) << c.cwd;
   }
 }
 
@@ -143,41 +144,51 @@ std::string run_of_a(size_t count, std::string_view tail) {
 }
 
 TEST(TerminalText, TranscriptEntriesCutLongOutputOnCharacterBoundaries) {
-  const auto five = terminal::transcript_entry("", "cmd", std::string(5000, 'a'), "", 2);
+  const auto five = transcript_entry("", "cmd", std::string(5000, 'a'), "", 2);
   EXPECT_EQ(five.prompt, "$");
   EXPECT_EQ(five.stdout_text, run_of_a(4096, "\n[\xE2\x80\xA6 904 bytes truncated]"));
-  EXPECT_EQ(terminal::transcript_entry("p", "c", std::string(4096, 'a'), "", 0).stdout_text.size(),
-            4096u);
+  EXPECT_EQ(transcript_entry("p", "c", std::string(4096, 'a'), "", 0).stdout_text.size(), 4096u);
   // A two-byte character straddling the cut moves the cut back to its start.
-  const std::string text = run_of_a(4095, "\xC3\xA9" "b");
-  const auto cut = terminal::transcript_entry("p", "c", "", text, 0);
+  const std::string text = run_of_a(4095,
+                                    "\xC3\xA9"
+                                    "b");
+  const auto cut = transcript_entry("p", "c", "", text, 0);
   EXPECT_EQ(cut.stderr_text, run_of_a(4095, "\n[\xE2\x80\xA6 3 bytes truncated]"));
 }
 
 TEST(Catalog, FileApplicationsModifiersCursorsAndFamilies) {
-  for (const auto& [path, app] : std::vector<std::pair<const char*, const char*>>{
-           {"/a/b.XLSX/", "spreadsheet"}, {"/x.csv", "spreadsheet"}, {"/a.db3", "database"},
-           {"/p/board.edakit_pcb", "edakit"}, {"/m/part.STEP", "cadkit"}, {"/notes", "editor"},
-           {"/a.txt", "editor"}}) {
+  for (const auto& [path, app] :
+       std::vector<std::pair<const char*, const char*>>{{"/a/b.XLSX/", "spreadsheet"},
+                                                        {"/x.csv", "spreadsheet"},
+                                                        {"/a.db3", "database"},
+                                                        {"/p/board.edakit_pcb", "edakit"},
+                                                        {"/m/part.STEP", "cadkit"},
+                                                        {"/notes", "editor"},
+                                                        {"/a.txt", "editor"}}) {
     EXPECT_EQ(app_for_file(path), app) << path;
   }
   EXPECT_EQ(parse_modifiers({"Ctrl", "SHIFT", "cmd"}), 13);
   EXPECT_EQ(parse_modifiers({}), 0);
   EXPECT_EQ(parse_modifiers({"alt", "Hyper"}).error(), "unknown modifier hyper");
   for (const auto& [id, captured, kind] : std::vector<std::tuple<const char*, bool, int>>{
-           {"window:3:resize:nw", false, 6}, {"window:3:resize:e", false, 4},
-           {"window:3:resize:q", false, 0}, {"window:3:drag", true, 8}, {"drag", false, 7},
-           {"window:1:content:paint:canvas:main", false, 9}, {"shell:address", false, 1},
-           {"window:2:content:terminal-input", false, 1}, {"shell:launch:mail", false, 2}}) {
+           {"window:3:resize:nw", false, 6},
+           {"window:3:resize:e", false, 4},
+           {"window:3:resize:q", false, 0},
+           {"window:3:drag", true, 8},
+           {"drag", false, 7},
+           {"window:1:content:paint:canvas:main", false, 9},
+           {"shell:address", false, 1},
+           {"window:2:content:terminal-input", false, 1},
+           {"shell:launch:mail", false, 2}}) {
     EXPECT_EQ(cursor_for_target(id, captured), kind) << id;
   }
   EXPECT_EQ(os_family_from_name("MacOS 14"), OsFamily::macos);
   EXPECT_EQ(os_family_from_name("linux"), OsFamily::ubuntu);
   EXPECT_EQ(os_family_from_name("iOS"), OsFamily::ios);
   EXPECT_FALSE(os_family_from_name("beos").has_value());
-  EXPECT_EQ(windows::app_entry("browser"), "WebPort");
-  EXPECT_FALSE(android::app_entry("settings").has_value());
-  EXPECT_FALSE(macos::app_entry("file_manager").has_value());
+  EXPECT_EQ(app_entry(OsFamily::windows, "browser"), "WebPort");
+  EXPECT_FALSE(app_entry(OsFamily::android, "settings").has_value());
+  EXPECT_FALSE(app_entry(OsFamily::macos, "file_manager").has_value());
 }
 
 TEST(FileTabs, TitlesPathsAndPlaces) {
@@ -190,11 +201,11 @@ TEST(FileTabs, TitlesPathsAndPlaces) {
 
   FileTab tab;
   tab.path = "/home/ada/.local/share/Trash/files/";
-  EXPECT_EQ(file_tab_title(tab, 1, "/home/ada", trash_dir(d)), "Recycle Bin");
+  EXPECT_EQ(file_tab_title(tab, OsFamily::windows, "/home/ada", trash_dir(d)), "Recycle Bin");
   EXPECT_TRUE(file_tab_shows(tab, trash_dir(d)));
   EXPECT_FALSE(file_tab_shows(tab, ""));
   tab.path = "/srv/data";
-  EXPECT_EQ(file_tab_title(tab, 0, "/home/ada", trash_dir(d)), "data");
+  EXPECT_EQ(file_tab_title(tab, OsFamily::macos, "/home/ada", trash_dir(d)), "data");
   tab.selected = "a.txt";
   EXPECT_EQ(file_tab_selected_path(tab), "/srv/data/a.txt");
   tab.scope = "recents";
@@ -205,18 +216,21 @@ TEST(FileTabs, TitlesPathsAndPlaces) {
 TEST(DesktopSceneGeometry, ContentRectanglesPerFamilyAndApplication) {
   const Rect frame{100, 50, 800, 600};
   struct Case {
-    uint8_t family;
+    OsFamily family;
     const char* app;
     Rect content;
   };
-  for (const Case& c : {Case{0, "terminal", {101, 92, 798, 557}}, Case{1, "files", {101, 88, 798, 561}},
-                        Case{2, "browser", {101, 136, 798, 513}}, Case{0, "code", {101, 85, 798, 564}},
-                        Case{3, "browser", {100, 154, 800, 416}}, Case{4, "browser", {100, 146, 800, 456}},
-                        Case{3, "music", {100, 100, 800, 518}}}) {
+  for (const Case& c : {Case{OsFamily::macos, "terminal", {101, 92, 798, 557}},
+                        Case{OsFamily::windows, "files", {101, 88, 798, 561}},
+                        Case{OsFamily::ubuntu, "browser", {101, 136, 798, 513}},
+                        Case{OsFamily::macos, "code", {101, 85, 798, 564}},
+                        Case{OsFamily::ios, "browser", {100, 154, 800, 416}},
+                        Case{OsFamily::android, "browser", {100, 146, 800, 456}},
+                        Case{OsFamily::ios, "music", {100, 100, 800, 518}}}) {
     EXPECT_EQ(desktop_scene::window_content_rect(c.family, frame, c.app), c.content)
-        << int(c.family) << c.app;
+        << to_string(c.family) << c.app;
   }
-  EXPECT_EQ(desktop_scene::window_content_rect(3, Rect{0, 0, 10, 10}, "files"),
+  EXPECT_EQ(desktop_scene::window_content_rect(OsFamily::ios, Rect{0, 0, 10, 10}, "files"),
             (Rect{0, 96, 10, 1}));
 }
 

@@ -196,6 +196,40 @@ TEST(ComputerCreate, PackagesAndApps) {
   EXPECT_FALSE(m->has_app("other"));
 }
 
+TEST(ComputerCreate, NamesThatAreNoPlainEntryAreRefused) {
+  // The user becomes the home folder and a package an executable of
+  // /usr/bin: neither may leave its folder, or the machine could not be
+  // restored (cwd "/home/..") or would write over its own initial files.
+  // A user longer than one file name gets no home folder at all.
+  for (const std::string& user :
+       std::vector<std::string>{"..", ".", "/", "a/..", "../x", std::string("a\0b", 3), "a\\..", "",
+                                std::string(256, 'u')}) {
+    const auto m = Computer::create(machine(user), profile());
+    ASSERT_FALSE(m.has_value()) << user;
+    EXPECT_EQ(m.error(), SimError::make(ErrorCode::invalid, "invalid computer user")) << user;
+  }
+  for (const char* package : {"../../home/alice/notes.txt", "/etc/passwd", "..", ".", "a/b"}) {
+    auto d = machine();
+    d.initial_files = {{"notes.txt", "mine"}};
+    d.packages = {"git", package};
+    const auto m = Computer::create(d, profile());
+    ASSERT_FALSE(m.has_value()) << package;
+    EXPECT_EQ(m.error(), SimError::make(ErrorCode::invalid, "invalid package name")) << package;
+  }
+  // Unusual but plain names still build, and the machine passes its own check.
+  for (const std::string& user :
+       std::vector<std::string>{"a b", "é", "a-b.c", "...", std::string(255, 'u')}) {
+    auto d = machine(user);
+    d.packages = {"..x", "a.b"};
+    const auto m = Computer::create(d, profile());
+    ASSERT_TRUE(m.has_value()) << user << ": " << m.error().display();
+    EXPECT_EQ(m->cwd, "/home/" + user);
+    EXPECT_TRUE(m->vfs.exists(m->cwd)) << user;
+    EXPECT_TRUE(m->validate().has_value()) << user;
+    EXPECT_TRUE(m->vfs.exists("/usr/bin/..x"));
+  }
+}
+
 TEST(ComputerCreate, PackageWithEmptyNameFails) {
   auto d = machine();
   d.packages = {""};

@@ -19,7 +19,9 @@ TEST(ReplayAdapter, KindsByteForByte) {
       {"", "no debug adapter for this program is installed on this machine"},
       {"Python", "no debug adapter for Python is installed on this machine"},
   };
-  for (const auto& [kind, message] : refused) EXPECT_EQ(replay_adapter(kind).error(), message);
+  for (const auto& [kind, message] : refused) {
+    EXPECT_EQ(replay_adapter(kind).error(), SimError::make(ErrorCode::invalid, message));
+  }
 }
 
 // Reference r > 0 lists `width` variables; variable i of reference r has the
@@ -152,9 +154,7 @@ class ReplaySessionTest : public ::testing::Test {
   }
   void TearDown() override { engine_factory() = saved_; }
 
-  std::expected<LiveSession, std::string> replay(const Replay& r) {
-    return replay_session(machine, kernel, 5, r);
-  }
+  Result<LiveSession> replay(const Replay& r) { return replay_session(machine, kernel, 5, r); }
   static FakeEngine& fake(LiveSession& session) {
     return dynamic_cast<FakeEngine&>(*session.engine);
   }
@@ -175,13 +175,13 @@ TEST_F(ReplaySessionTest, RefusedKindsStartNoEngine) {
   for (const auto& [kind, message] : refused) {
     auto session = replay(Replay{kind, {}, "/", {{Act::Pause{}}}, ""});
     ASSERT_FALSE(session.has_value()) << kind;
-    EXPECT_EQ(session.error(), message);
+    EXPECT_EQ(session.error(), SimError::make(ErrorCode::invalid, message));
   }
   EXPECT_EQ(g_engines_made, 0);
 
   // No engine installed at all: the adapter is missing too.
   engine_factory() = nullptr;
-  EXPECT_EQ(replay(Replay{"python", {}, "/", {}, ""}).error(),
+  EXPECT_EQ(replay(Replay{"python", {}, "/", {}, ""}).error().message,
             "no debug adapter for python is installed on this machine");
 }
 
@@ -210,7 +210,7 @@ TEST_F(ReplaySessionTest, AppliesEveryActInOrderAndDropsAnswers) {
                          {Act::Console{1, "x"}}},
                         ""};
   auto session = replay(recorded);
-  ASSERT_TRUE(session.has_value()) << session.error();
+  ASSERT_TRUE(session.has_value()) << session.error().display();
   FakeEngine& engine = fake(*session);
   EXPECT_EQ(engine.adapter, ReplayAdapter::Node);
   EXPECT_EQ(engine.budget, 1000000u);

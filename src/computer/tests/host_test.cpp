@@ -21,7 +21,7 @@ class FakeKernel final : public shell::KernelHost {
   uint64_t tick = 100;
   uint64_t step = 0;
   uint64_t next_entropy = 7;
-  std::optional<shell::HostError> failure;
+  std::optional<SimError> failure;
   std::vector<protocol::HttpRequest> sent;
   std::vector<uint64_t> exited;
 
@@ -36,20 +36,18 @@ class FakeKernel final : public shell::KernelHost {
   }
   uint64_t entropy() override { return next_entropy++; }
   std::optional<uint64_t> now() override { return tick; }
-  std::expected<protocol::HttpResponse, shell::HostError> request(
-      const protocol::HttpRequest& request) override {
+  Result<protocol::HttpResponse> request(const protocol::HttpRequest& request) override {
     sent.push_back(request);
     tick += step;
     if (failure) return std::unexpected(*failure);
     return protocol::HttpResponse{201, {{"b", "2"}, {"a", "1"}}, bytes("ok")};
   }
-  std::expected<std::vector<std::string>, shell::HostError> resolve(
-      std::string_view name) override {
+  Result<std::vector<std::string>> resolve(std::string_view name) override {
     if (failure) return std::unexpected(*failure);
     if (name == "none") return std::vector<std::string>{};
     return std::vector<std::string>{"10.0.0.9", "10.0.0.10"};
   }
-  std::expected<std::string, shell::HostError> tcp_probe(std::string_view host, uint16_t) override {
+  Result<std::string> tcp_probe(std::string_view host, uint16_t) override {
     tick += step;
     if (failure) return std::unexpected(*failure);
     return std::string(host == "localhost" ? "127.0.0.1" : "10.0.0.9");
@@ -185,7 +183,7 @@ TEST(ComputerHost, HttpRequests) {
             (NetError{"http://shop/ timed out", NetErrorKind::TimedOut}));
   EXPECT_EQ(f.kernel.sent.size(), 3u);  // the timed-out exchange still happened
 
-  f.kernel.failure = shell::HostError{"not_found", "no service"};
+  f.kernel.failure = SimError::make(ErrorCode::not_found, "no service");
   EXPECT_EQ(f.host.http_request(request).error(),
             (NetError{"no service", NetErrorKind::ConnectionRefused}));
 }
@@ -214,24 +212,26 @@ TEST(ComputerHost, NamesAndConnections) {
 }
 
 TEST(NetworkErrorKind, ByCodeThenMessage) {
-  const std::vector<std::tuple<std::string, std::string, NetErrorKind>> cases = {
-      {"dns", "x", NetErrorKind::Dns},
-      {"not_found", "whatever unavailable", NetErrorKind::ConnectionRefused},
-      {"connection_refused", "", NetErrorKind::ConnectionRefused},
-      {"unreachable", "", NetErrorKind::HostUnreachable},
-      {"timeout", "", NetErrorKind::TimedOut},
-      {"denied", "", NetErrorKind::PermissionDenied},
-      {"network_denied", "", NetErrorKind::PermissionDenied},
-      {"packet_loss", "", NetErrorKind::ConnectionReset},
-      {"would_block", "", NetErrorKind::ConnectionReset},
-      {"invalid", "", NetErrorKind::InvalidInput},
-      {"unavailable", "", NetErrorKind::NetworkUnreachable},
-      {"network", "network adapter unavailable", NetErrorKind::NetworkUnreachable},
-      {"network", "reset by peer", NetErrorKind::ConnectionReset},
-      {"DNS", "", NetErrorKind::ConnectionReset},
+  using C = ErrorCode;
+  const std::vector<std::tuple<ErrorCode, std::string, NetErrorKind>> cases = {
+      {C::dns, "x", NetErrorKind::Dns},
+      {C::not_found, "whatever unavailable", NetErrorKind::ConnectionRefused},
+      {C::connection_refused, "", NetErrorKind::ConnectionRefused},
+      {C::unreachable, "", NetErrorKind::HostUnreachable},
+      {C::timeout, "", NetErrorKind::TimedOut},
+      {C::denied, "", NetErrorKind::PermissionDenied},
+      {C::network_denied, "", NetErrorKind::PermissionDenied},
+      {C::packet_loss, "", NetErrorKind::ConnectionReset},
+      {C::would_block, "", NetErrorKind::ConnectionReset},
+      {C::invalid, "", NetErrorKind::InvalidInput},
+      {C::unavailable, "", NetErrorKind::NetworkUnreachable},
+      {C::network, "network adapter unavailable", NetErrorKind::NetworkUnreachable},
+      {C::network, "reset by peer", NetErrorKind::ConnectionReset},
+      {C::computer, "", NetErrorKind::ConnectionReset},
   };
   for (const auto& [code, message, kind] : cases) {
-    EXPECT_EQ(network_error_kind(code, message), (NetError{message, kind})) << code;
+    EXPECT_EQ(network_error_kind(SimError::make(code, message)), (NetError{message, kind}))
+        << to_string(code);
   }
 }
 
@@ -307,7 +307,7 @@ TEST(OfflineKernelHost, FixedAnswersThroughTheHost) {
   EXPECT_EQ(offline.start_service("s", 2).error(), "service adapter unavailable");
   EXPECT_EQ(offline.now(), std::nullopt);
   EXPECT_EQ(offline.request({}).error(),
-            (shell::HostError{"network", "network adapter unavailable"}));
+            SimError::make(ErrorCode::network, "network adapter unavailable"));
   EXPECT_EQ(offline.resolve("x").error(), adapter_unavailable_error());
 }
 

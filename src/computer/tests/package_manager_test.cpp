@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/codec.hpp"
+
 namespace zl::computer {
 namespace {
 
@@ -25,8 +27,24 @@ struct Machine {
     (void)vfs.put_dir_all("/usr/bin", "ann", 0);
     for (Package& p : catalog) packages.add_to_catalog(std::move(p));
   }
+  // Every refusal has code "invalid"; the tables compare its message.
   std::expected<Strings, std::string> install(std::string_view request) {
-    return packages.install(request, vfs, "ann", 3);
+    return plain(packages.install(request, vfs, "ann", 3));
+  }
+  std::expected<void, std::string> uninstall(std::string_view name) {
+    return plain(packages.uninstall(name, vfs));
+  }
+  template <class T>
+  static std::expected<T, std::string> plain(Result<T> r) {
+    if (r) {
+      if constexpr (std::is_void_v<T>) {
+        return {};
+      } else {
+        return std::move(*r);
+      }
+    }
+    EXPECT_EQ(r.error().code, ErrorCode::invalid) << r.error().message;
+    return std::unexpected(r.error().message);
   }
   std::string text(std::string_view path) const {
     const auto content = vfs.read_file(path);
@@ -171,16 +189,37 @@ TEST(PackageUninstall, RefusalsAndRemoval) {
   Machine m({pkg("app", "1.0", {{"lib", "*"}}, {{"/opt/app/x", bytes("x")}}, {"app"}),
              pkg("lib", "1.0", {}, {}, {"lib"})});
   ASSERT_TRUE(m.install("app").has_value());
-  EXPECT_EQ(m.packages.uninstall("lib", m.vfs), std::unexpected(std::string("required by app")));
-  EXPECT_EQ(m.packages.uninstall("nope", m.vfs),
-            std::unexpected(std::string("package not installed")));
-  ASSERT_TRUE(m.packages.uninstall("app", m.vfs).has_value());
+  EXPECT_EQ(m.uninstall("lib"), std::unexpected(std::string("required by app")));
+  EXPECT_EQ(m.uninstall("nope"), std::unexpected(std::string("package not installed")));
+  ASSERT_TRUE(m.uninstall("app").has_value());
   EXPECT_FALSE(m.vfs.exists("/opt/app/x"));
   EXPECT_FALSE(m.vfs.exists("/usr/bin/app"));
   EXPECT_TRUE(m.vfs.exists("/opt/app"));  // directories stay
   EXPECT_FALSE(m.packages.installed.contains("app"));
   EXPECT_FALSE(m.packages.receipts.contains("app"));
-  EXPECT_TRUE(m.packages.uninstall("lib", m.vfs).has_value());
+  EXPECT_TRUE(m.uninstall("lib").has_value());
+}
+
+TEST(PackageInstall, ExecutableNamesStayInsideUsrBin) {
+  // A launcher is written to /usr/bin/<name>: a name that is not one plain
+  // entry would land elsewhere, over a file of the machine.
+  for (const char* name :
+       {"../../home/ann/notes.txt", "..", ".", "a/b", "..\\..\\etc\\x", "/etc/passwd"}) {
+    Machine m({pkg("bad", "1.0", {}, {{"/opt/bad", bytes("b")}}, {"ok", name})});
+    ASSERT_TRUE(m.vfs.put_dir_all("/home/ann", "ann", 0).has_value());
+    ASSERT_TRUE(m.vfs.put_file("/home/ann/notes.txt", bytes("mine"), "ann", 0).has_value());
+    const Vfs before = m.vfs;
+    EXPECT_EQ(m.install("bad"), std::unexpected("invalid executable name: " + std::string(name)))
+        << name;
+    EXPECT_TRUE(m.vfs.nodes.shares_with(before.nodes)) << name;
+    EXPECT_EQ(m.text("/home/ann/notes.txt"), "mine") << name;
+    EXPECT_TRUE(m.packages.installed.empty()) << name;
+  }
+  // Names that merely look unusual are plain and install.
+  Machine fine({pkg("@scope/lib", "1.0", {}, {}, {"..x", "a.b", "é"})});
+  EXPECT_EQ(fine.install("@scope/lib"), Strings{"@scope/lib"});
+  EXPECT_TRUE(fine.vfs.exists("/usr/bin/..x"));
+  EXPECT_TRUE(fine.vfs.exists("/usr/bin/é"));
 }
 
 TEST(PackageJson, RoundTrip) {

@@ -145,14 +145,11 @@ class CountingKernel final : public shell::KernelHost {
   }
   uint64_t entropy() override { return 1000 + static_cast<uint64_t>(draws++); }
   std::optional<uint64_t> now() override { return 0; }
-  std::expected<protocol::HttpResponse, shell::HostError> request(
-      const protocol::HttpRequest& r) override {
+  Result<protocol::HttpResponse> request(const protocol::HttpRequest& r) override {
     return offline.request(r);
   }
-  std::expected<Strings, shell::HostError> resolve(std::string_view n) override {
-    return offline.resolve(n);
-  }
-  std::expected<std::string, shell::HostError> tcp_probe(std::string_view h, uint16_t p) override {
+  Result<Strings> resolve(std::string_view n) override { return offline.resolve(n); }
+  Result<std::string> tcp_probe(std::string_view h, uint16_t p) override {
     return offline.tcp_probe(h, p);
   }
 };

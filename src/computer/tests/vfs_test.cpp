@@ -27,6 +27,16 @@ TEST(VfsError, DisplayTexts) {
   for (const auto& [error, text] : cases) EXPECT_EQ(error.display(), text);
 }
 
+TEST(VfsError, PassesThroughTryAsAnEngineError) {
+  Vfs vfs;
+  const auto read = [&](std::string_view path) -> Result<size_t> {
+    return ZL_TRY(vfs.read_file(path)).size();
+  };
+  EXPECT_EQ(read("/missing").error(), SimError::make(ErrorCode::computer, "not found: missing"));
+  EXPECT_EQ(to_sim_error(VfsError{VfsError::Kind::IsADirectory, "/"}, ErrorCode::invalid),
+            SimError::make(ErrorCode::invalid, "is a directory: /"));
+}
+
 TEST(Vfs, NewFileSystemAndIds) {
   Vfs vfs;
   EXPECT_EQ(vfs.next_inode, 2u);

@@ -1,11 +1,15 @@
 #pragma once
 // Shared helpers of the deterministic-arithmetic tests: a reproducible source of
 // doubles and the distance of a result from a long double reference, in units
-// in the last place of the reference's binade.
+// in the last place of the reference's binade; a bit-exact comparison.
+
+#include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <sstream>
+#include <string>
 
 namespace zl::determinism::math::testing {
 
@@ -43,6 +47,23 @@ inline long double ulps(double result, long double reference) {
   std::frexp(static_cast<double>(std::fabs(reference)), &e);
   const int ulp_exp = e - 53 < -1074 ? -1074 : e - 53;
   return std::fabs(static_cast<long double>(result) - reference) / std::ldexp(1.0L, ulp_exp);
+}
+
+// The exact bits, for messages.
+inline std::string show(double v) {
+  std::ostringstream out;
+  out << std::hexfloat << v;
+  return out.str();
+}
+
+// Same bits (so the same sign of zero), or both NaN.
+inline void expect_same(double actual, double expected, const std::string& what) {
+  if (std::isnan(expected)) {
+    EXPECT_TRUE(std::isnan(actual)) << what << " gave " << show(actual);
+  } else {
+    EXPECT_EQ(std::bit_cast<uint64_t>(actual), std::bit_cast<uint64_t>(expected))
+        << what << " gave " << show(actual) << ", expected " << show(expected);
+  }
 }
 
 }  // namespace zl::determinism::math::testing

@@ -16,20 +16,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kMax = std::numeric_limits<double>::max();
 
-std::string show(double v) {
-  std::ostringstream out;
-  out << std::hexfloat << v;
-  return out.str();
-}
-
-void expect_same(double actual, double expected, const std::string& what) {
-  if (std::isnan(expected)) {
-    EXPECT_TRUE(std::isnan(actual)) << what << " gave " << show(actual);
-  } else {
-    EXPECT_EQ(actual, expected) << what << " gave " << show(actual);
-    EXPECT_EQ(std::signbit(actual), std::signbit(expected)) << what << " gave " << show(actual);
-  }
-}
+using testing::expect_same;
+using testing::show;
 
 TEST(Exponential, Scale2CoversOverflowAndSubnormals) {
   struct Case {

@@ -17,15 +17,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double log10(double x) { return log_with_base(x, k_ln_base10.hi, k_ln_base10.lo); }
 
-// Same value, same sign of zero, or both NaN.
-void expect_same(double actual, double expected, const std::string& what) {
-  if (std::isnan(expected)) {
-    EXPECT_TRUE(std::isnan(actual)) << what << " gave " << actual;
-  } else {
-    EXPECT_EQ(actual, expected) << what;
-    EXPECT_EQ(std::signbit(actual), std::signbit(expected)) << what;
-  }
-}
+using testing::expect_same;
 
 TEST(Logarithm, SpecialValues) {
   struct Case {

@@ -20,20 +20,8 @@ constexpr double kPio2 = 1.5707963267948966;
 constexpr double kPio4 = 0.7853981633974483;
 constexpr double kThreePio4 = 2.356194490192345;
 
-std::string show(double v) {
-  std::ostringstream out;
-  out << std::hexfloat << v;
-  return out.str();
-}
-
-void expect_same(double actual, double expected, const std::string& what) {
-  if (std::isnan(expected)) {
-    EXPECT_TRUE(std::isnan(actual)) << what << " gave " << show(actual);
-  } else {
-    EXPECT_EQ(std::bit_cast<uint64_t>(actual), std::bit_cast<uint64_t>(expected))
-        << what << " gave " << show(actual) << ", expected " << show(expected);
-  }
-}
+using testing::expect_same;
+using testing::show;
 
 TEST(Trigonometry, OutsideTheReductionRangeIsNaN) {
   for (double x : {kNaN, kInf, -kInf, 134217728.0, -134217728.0, 1e300}) {

@@ -9,7 +9,7 @@
 #include "kernel/http.hpp"
 #include "kernel/inspect.hpp"
 #include "kernel/run.hpp"
-#include "kernel/tests/service_world.hpp"
+#include "tests/support/service_world.hpp"
 #include "kernel/topology.hpp"
 #include "kernel/world.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "kernel/http.hpp"
 #include "kernel/run.hpp"
-#include "kernel/tests/service_world.hpp"
+#include "tests/support/service_world.hpp"
 #include "kernel/value.hpp"
 #include "network/network.hpp"
 

@@ -75,7 +75,7 @@ TEST(DeterminismIds, ExhaustedCounterFailsAndStays) {
   for (int i = 0; i < 2; ++i) {
     auto id = d.next_id("http");
     ASSERT_FALSE(id.has_value());
-    EXPECT_EQ(id.error(), "id counter overflow");
+    EXPECT_EQ(id.error(), SimError::make(ErrorCode::determinism, "id counter overflow"));
     EXPECT_EQ(d.ids.at("http"), max);
   }
 }

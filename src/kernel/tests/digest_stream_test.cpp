@@ -12,18 +12,17 @@
 #include "kernel/checkpoint.hpp"
 #include "kernel/digest.hpp"
 #include "kernel/http.hpp"
-#include "kernel/machine_value.hpp"
 #include "kernel/run.hpp"
-#include "kernel/tests/service_world.hpp"
+#include "tests/support/service_world.hpp"
+#include "kernel/tests/state_text.hpp"
 #include "kernel/value.hpp"
-#include "network/value.hpp"
 
 namespace zl::kernel {
 namespace {
 
 constexpr uint64_t k_max = std::numeric_limits<uint64_t>::max();
 
-class StringSink final : public TextSink {
+class StringSink final : public json::TextSink {
  public:
   void write(std::string_view text) override {
     text_ += text;
@@ -39,20 +38,6 @@ std::string streamed(const Kernel& k) {
   return sink.text_;
 }
 
-// The digest's text the long way: the whole array as one value.
-std::string text_by_value(const Kernel& k) {
-  const State& s = *k.state;
-  Json network = network::to_value(*s.network);
-  network.erase("traces");
-  network.erase("dns_ready_at");
-  Json modules = Json::object();
-  for (const auto& [kind, version] : k.modules) modules[kind] = version;
-  return json::to_text(
-      Json::array({"zephyrlattice/0.1.2", to_value(*k.definition), modules, to_value(s.clock),
-                   to_value(s.determinism), computers_to_value(s.computers), network,
-                   services_to_value(s.services), to_value(s.scheduler),
-                   responses_to_value(s.responses), s.events->size()}));
-}
 
 // Equal texts, or the first difference with a little context: the texts run
 // to megabytes, too long to print whole.
@@ -240,7 +225,7 @@ TEST(DigestStream, WritesTheTextOfTheValueForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string text = streamed(c.kernel);
-    expect_same_text(text, text_by_value(c.kernel));
+    expect_same_text(text, testing::state_text_by_value(c.kernel));
     EXPECT_EQ(write_state_json(c.kernel).value(), to_hex(sha256(text)));
   }
 }
@@ -266,10 +251,10 @@ TEST(DigestStream, HandsTheTextOnInPiecesNotWhole) {
   StringSink sink;
   write_state_text(k, sink);
   ASSERT_GT(sink.text_.size(), 1000000u);
-  EXPECT_LT(sink.largest_, 2 * JsonStream::k_flush_bytes);
+  EXPECT_LT(sink.largest_, 2 * json::Writer::k_flush_bytes);
 }
 
-TEST(JsonStream, ValuesAndBytesMatchTheWriter) {
+TEST(StreamingWriter, ValuesAndBytesMatchTheWriter) {
   std::vector<uint8_t> long_bytes = pattern(3 * 4096 + 17, 0);
   const Json cases[] = {
       odd_value(),   Json(nullptr),  Json(k_odd),
@@ -277,7 +262,7 @@ TEST(JsonStream, ValuesAndBytesMatchTheWriter) {
   };
   for (const Json& v : cases) {
     StringSink sink;
-    JsonStream out(sink);
+    json::Writer out(sink);
     out.value(v);
     out.flush();
     EXPECT_EQ(sink.text_, json::to_text(v));
@@ -286,7 +271,7 @@ TEST(JsonStream, ValuesAndBytesMatchTheWriter) {
        {std::vector<uint8_t>{}, std::vector<uint8_t>{0}, std::vector<uint8_t>{255, 9, 10, 99, 100},
         long_bytes}) {
     StringSink sink;
-    JsonStream out(sink);
+    json::Writer out(sink);
     out.begin_array();
     out.u64(1);
     // split across two calls, as a byte queue is written

@@ -9,9 +9,10 @@
 #include "kernel/inspect.hpp"
 #include "kernel/machine_value.hpp"
 #include "kernel/run.hpp"
-#include "kernel/tests/service_world.hpp"
+#include "kernel/tests/state_text.hpp"
 #include "kernel/value.hpp"
 #include "network/value.hpp"
+#include "tests/support/service_world.hpp"
 
 namespace zl::kernel {
 namespace {
@@ -28,18 +29,7 @@ std::string digest(const Kernel& k) {
 // The digest written out the long way: the whole 11-element array as one
 // value, hashed at once.
 std::string digest_by_value(const Kernel& k) {
-  const State& s = *k.state;
-  Json network = network::to_value(*s.network);
-  network.erase("traces");
-  network.erase("dns_ready_at");
-  Json modules = Json::object();
-  for (const auto& [kind, version] : k.modules) modules[kind] = version;
-  const Json array =
-      Json::array({"zephyrlattice/0.1.2", to_value(*k.definition), modules, to_value(s.clock),
-                   to_value(s.determinism), computers_to_value(s.computers), network,
-                   services_to_value(s.services), to_value(s.scheduler),
-                   responses_to_value(s.responses), s.events->size()});
-  return to_hex(sha256(json::to_text(array)));
+  return to_hex(sha256(testing::state_text_by_value(k)));
 }
 
 Kernel traffic_world() {
@@ -104,6 +94,42 @@ TEST(KernelDigest, ForkKeepsTheDigest) {
   Kernel k = traffic_world();
   Kernel fork = from_checkpoint(k, checkpoint(k)).value();
   EXPECT_EQ(digest(fork), digest(k));
+}
+
+// The digest is remembered with the state: forks answer from it, and every
+// change, shared or not, forgets it.
+TEST(KernelDigest, RememberedUntilTheStateChanges) {
+  const Kernel base = traffic_world();
+  const std::string d = digest(base);
+  ASSERT_TRUE(base.state->digest.find(base.definition, base.modules).has_value());
+  const Kernel fork = base;
+  EXPECT_EQ(digest(fork), d);
+
+  struct Case {
+    const char* name;
+    void (*change)(Kernel&);
+  };
+  const Case cases[] = {
+      {"clock", [](Kernel& k) { k.state.mut().clock.tick += 1; }},
+      {"file",
+       [](Kernel& k) {
+         ASSERT_TRUE(find_computer_mut(k, "pc").value()->vfs.put_file("/tmp/n", {'x'}, "alice", 1));
+       }},
+      {"journal", [](Kernel& k) { journal_append(k, "x", std::nullopt, std::nullopt, Json(1)); }},
+      {"modules", [](Kernel& k) { k.modules["extra"] = "1"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // changed where it is shared with `base`, and again where it is not
+    Kernel k = base;
+    c.change(k);
+    EXPECT_EQ(digest(k), digest_by_value(k));
+    EXPECT_NE(digest(k), d);
+    c.change(k);
+    EXPECT_EQ(digest(k), digest_by_value(k));
+  }
+  EXPECT_EQ(digest(base), d);
+  EXPECT_EQ(d, digest_by_value(base));
 }
 
 TEST(Inspect, FreshWorld) {

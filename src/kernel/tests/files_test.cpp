@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "kernel/tests/machine_world.hpp"
+#include "tests/support/machine_world.hpp"
 
 namespace zl::kernel {
 namespace {
@@ -37,8 +37,12 @@ TEST(KernelFiles, WriteResolvesAgainstCwdAndJournalsThePathAsGiven) {
                                           {"machine", "pc"},
                                           {"actor", "agent"},
                                           {"data", {{"path", "docs"}}}}));
-  EXPECT_EQ(events(k)[1].data, (Json{{"bytes", {0u, 255u}}, {"path", "docs/a.txt"}}));
-  EXPECT_EQ(events(k)[2].data, (Json{{"bytes", Json::array()}, {"path", "docs/empty"}}));
+  // written bytes are kept as bytes and read back as numbers
+  EXPECT_TRUE(events(k)[1].data["bytes"].is_binary());
+  EXPECT_EQ(to_value(events(k)[1])["data"],
+            (Json{{"bytes", {0u, 255u}}, {"path", "docs/a.txt"}}));
+  EXPECT_EQ(to_value(events(k)[2])["data"],
+            (Json{{"bytes", Json::array()}, {"path", "docs/empty"}}));
 }
 
 TEST(KernelFiles, FailuresJournalNothing) {

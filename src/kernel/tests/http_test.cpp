@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "kernel/run.hpp"
-#include "kernel/tests/service_world.hpp"
+#include "tests/support/service_world.hpp"
 #include "kernel/value.hpp"
 #include "network/network.hpp"
 

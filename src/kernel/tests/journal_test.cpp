@@ -59,10 +59,45 @@ TEST(Journal, SnapshotKeepsTheListItSaw) {
   EXPECT_EQ(k.state->events->back().kind, "c");
 }
 
+// Branches that share records across and inside chunks: each sees its own
+// records after the point where they parted, and the records before it stay
+// shared rather than copied.
+TEST(Journal, BranchesKeepTheirOwnRecordsAcrossChunks) {
+  for (const uint64_t parted_at : {0u, 1u, 255u, 256u, 257u, 600u}) {
+    SCOPED_TRACE(parted_at);
+    Kernel k;
+    for (uint64_t i = 0; i < parted_at; ++i)
+      journal_append(k, "before", std::nullopt, std::nullopt, Json(i));
+    const Kernel branch_a = k;
+    Kernel branch_b = k;
+    for (uint64_t i = 0; i < 300; ++i) {
+      journal_append(k, "a", std::nullopt, std::nullopt, Json(i));
+      journal_append(branch_b, "b", std::nullopt, std::nullopt, Json(i));
+    }
+    EXPECT_EQ(branch_a.state->events->size(), parted_at);
+    for (const Kernel* branch : {&k, &branch_b}) {
+      const Journal& events = *branch->state->events;
+      ASSERT_EQ(events.size(), parted_at + 300);
+      uint64_t n = 0;
+      for (const EventRecord& e : events) {
+        EXPECT_EQ(e.sequence, n);
+        const bool before = n < parted_at;
+        EXPECT_EQ(e.kind, before ? "before" : branch == &k ? "a" : "b");
+        EXPECT_EQ(e.data, Json(before ? n : n - parted_at));
+        ++n;
+      }
+      EXPECT_EQ(n, events.size());
+    }
+    if (parted_at > 0) {
+      EXPECT_EQ(&(*k.state->events)[0], &(*branch_b.state->events)[0]);
+    }
+  }
+}
+
 TEST(Journal, AppendingUnsharedDoesNotCopyTheList) {
   Kernel k;
   journal_append(k, "a", std::nullopt, std::nullopt, Json::object());
-  const std::vector<EventRecord>* list = &*k.state->events;
+  const Journal* list = &*k.state->events;
   journal_append(k, "b", std::nullopt, std::nullopt, Json::object());
   EXPECT_EQ(&*k.state->events, list);
 }

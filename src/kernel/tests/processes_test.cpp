@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "kernel/debug.hpp"
-#include "kernel/tests/machine_world.hpp"
+#include "tests/support/machine_world.hpp"
 
 namespace zl::kernel {
 namespace {

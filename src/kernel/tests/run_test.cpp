@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "kernel/http.hpp"
-#include "kernel/tests/service_world.hpp"
+#include "tests/support/service_world.hpp"
 
 namespace zl::kernel {
 namespace {

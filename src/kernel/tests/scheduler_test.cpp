@@ -64,12 +64,12 @@ TEST(SchedulerQueue, RefusalsDropTheTask) {
   EXPECT_TRUE(s.schedule(10, 10, 1, callback("now")).has_value());
   auto past = s.schedule(10, 9, 1, callback("past"));
   ASSERT_FALSE(past.has_value());
-  EXPECT_EQ(past.error(), "cannot schedule into the past");
+  EXPECT_EQ(past.error().message, "cannot schedule into the past");
 
   s.next_sequence = std::numeric_limits<uint64_t>::max();
   auto overflow = s.schedule(10, 11, 1, callback("overflow"));
   ASSERT_FALSE(overflow.has_value());
-  EXPECT_EQ(overflow.error(), "scheduler sequence overflow");
+  EXPECT_EQ(overflow.error().message, "scheduler sequence overflow");
   EXPECT_EQ(s.next_sequence, std::numeric_limits<uint64_t>::max());
   EXPECT_EQ(s.count(), 1u);
   EXPECT_EQ(s.queue.size(), 1u);
@@ -136,7 +136,7 @@ TEST(SchedulerQueue, ValidateChecksCheckpointedQueues) {
       EXPECT_TRUE(checked.has_value());
     } else {
       ASSERT_FALSE(checked.has_value());
-      EXPECT_EQ(checked.error(), c.error);
+      EXPECT_EQ(checked.error(), SimError::make(ErrorCode::determinism, c.error));
     }
   }
 }

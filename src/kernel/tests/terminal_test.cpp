@@ -4,7 +4,7 @@
 
 #include "common/json_writer.hpp"
 #include "kernel/kernel_host.hpp"
-#include "kernel/tests/machine_world.hpp"
+#include "tests/support/machine_world.hpp"
 
 namespace zl::kernel {
 namespace {
@@ -92,16 +92,13 @@ TEST(Terminal, ShellLimitsComeBackInTheResult) {
     }
     uint64_t entropy() override { return 0; }
     std::optional<uint64_t> now() override { return 0; }
-    std::expected<protocol::HttpResponse, shell::HostError> request(
-        const protocol::HttpRequest&) override {
-      return std::unexpected(shell::HostError{});
+    Result<protocol::HttpResponse> request(const protocol::HttpRequest&) override {
+      return std::unexpected(SimError{});
     }
-    std::expected<std::vector<std::string>, shell::HostError> resolve(std::string_view) override {
-      return {};
+    Result<std::vector<std::string>> resolve(std::string_view) override {
+      return std::vector<std::string>{};
     }
-    std::expected<std::string, shell::HostError> tcp_probe(std::string_view, uint16_t) override {
-      return "";
-    }
+    Result<std::string> tcp_probe(std::string_view, uint16_t) override { return std::string(); }
   } host;
   computer::Computer m = machine(k, "pc");
   EXPECT_EQ(shell::run_command_line(m, "true", 0, host, 32, std::nullopt).exit_code, 0);
@@ -181,7 +178,7 @@ TEST(KernelHostOps, ResolveFailureIsCodeAndMessage) {
   KernelHost host(k, "pc", "agent");
   const auto r = host.resolve("nowhere.invalid");
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().code, "dns");
+  EXPECT_EQ(r.error().code, ErrorCode::dns);
   // Whatever the network traced is journalled under the host's actor.
   for (const EventRecord& e : events(k)) {
     EXPECT_TRUE(e.kind.starts_with("network."));

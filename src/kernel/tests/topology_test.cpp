@@ -8,7 +8,7 @@
 #include "kernel/digest.hpp"
 #include "kernel/http.hpp"
 #include "kernel/run.hpp"
-#include "kernel/tests/service_world.hpp"
+#include "tests/support/service_world.hpp"
 #include "kernel/world.hpp"
 
 namespace zl::kernel {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "kernel/value.hpp"
-#include "kernel/tests/two_computers.hpp"
+#include "tests/support/two_computers.hpp"
 
 namespace zl::kernel {
 namespace {

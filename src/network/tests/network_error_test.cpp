@@ -46,6 +46,16 @@ TEST(NetworkError, KindsTextsAndCodes) {
   }
 }
 
+Result<uint64_t> probe_port(NetResult<uint64_t> attempt) { return ZL_TRY(attempt) + 1; }
+
+TEST(NetworkError, PassesThroughZlTryAsTheEngineError) {
+  EXPECT_EQ(probe_port(uint64_t{41}).value(), 42u);
+  const NetworkError refused{NetworkError::Refused{"web:80"}};
+  const Result<uint64_t> failed = probe_port(std::unexpected(refused));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), to_sim_error(refused));
+}
+
 TEST(NetworkError, Equality) {
   using E = NetworkError;
   EXPECT_EQ((E{E::Refused{"x"}}), (E{E::Refused{"x"}}));

@@ -17,7 +17,7 @@ class Base64Decode : public ::testing::TestWithParam<Decoding> {};
 
 TEST_P(Base64Decode, Bytes) {
   const auto result = decode_base64(GetParam().text);
-  ASSERT_TRUE(result) << result.error();
+  ASSERT_TRUE(result) << result.error().display();
   EXPECT_EQ(*result, GetParam().bytes);
 }
 
@@ -40,7 +40,7 @@ TEST(Base64Decode, RefusedCharactersAreShownAsLiterals) {
   for (const auto& [text, literal] : cases) {
     const auto result = decode_base64(text);
     ASSERT_FALSE(result) << text;
-    EXPECT_EQ(result.error(), "invalid base64 character " + literal);
+    EXPECT_EQ(result.error(), SimError::make(ErrorCode::invalid, "invalid base64 character " + literal));
   }
 }
 

@@ -66,20 +66,80 @@ TEST(Service, DefaultsAnswerThroughHandleWithoutEffects) {
   EXPECT_EQ(state, before);
 }
 
+// Only a successful change is announced, whatever the letter case of its
+// method; the event carries the method as sent.
+TEST(Service, AnnouncesSuccessfulMutations) {
+  struct Case {
+    const char* method;
+    uint16_t status;
+    bool announced;
+  };
+  const Case cases[] = {
+      {"POST", 201, true},   {"post", 200, true},  {"Put", 299, true},    {"PATCH", 204, true},
+      {"DELETE", 200, true}, {"POST", 404, false}, {"POST", 300, false},  {"PUT", 199, false},
+      {"GET", 200, false},   {"HEAD", 200, false}, {"POSTS", 200, false},
+  };
+  const ServiceContext context{"agent", "laptop", "m1", 42, 9};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status));
+    const HttpRequest request{c.method, "http://mail.test/api/x?y=1", {}, {}};
+    const HttpResponse response{c.status, {{"x", "y"}}, {'b'}};
+    const ServiceReply reply = announce_mutation("mail", context, request, "/api/x", response);
+    EXPECT_EQ(reply.response, response);
+    if (!c.announced) {
+      EXPECT_TRUE(reply.effects.empty());
+      continue;
+    }
+    ASSERT_EQ(reply.effects.size(), 1u);
+    const auto* emit = std::get_if<effect::Emit>(&reply.effects[0]);
+    ASSERT_NE(emit, nullptr);
+    EXPECT_EQ(emit->name, "mail.mutated");
+    EXPECT_EQ(json::to_text(emit->data), R"({"actor":"agent","method":")" + std::string(c.method) +
+                                             R"(","path":"/api/x","tick":42})");
+  }
+}
+
+// A kind without behaviour of its own keeps its state as given, changes
+// nothing and knows no route.
+TEST(Service, BareServiceKeepsItsStateAndKnowsNoRoute) {
+  class Bare final : public BareService {
+    std::string_view kind() const override { return "bare"; }
+  } bare;
+  const ServiceContext context{"agent", "laptop", "b1", 5, 9};
+  for (const Json& initial : {Json(), Json{{"a", 1}}, Json::array({1, "x"})}) {
+    Json state = *bare.init(initial, context);
+    EXPECT_EQ(state, initial);
+    for (const char* method : {"GET", "POST"}) {
+      const auto reply = bare.handle_with_effects(state, context,
+                                                  HttpRequest{method, "http://b.test/", {}, {'x'}});
+      ASSERT_TRUE(reply);
+      EXPECT_EQ(reply->response.status, 404);
+      EXPECT_EQ(reply->response.headers,
+                (std::map<std::string, std::string>{{"content-type", "application/json"}}));
+      EXPECT_EQ(std::string(reply->response.body.begin(), reply->response.body.end()),
+                R"({"error":"route not found"})");
+      EXPECT_TRUE(reply->effects.empty());
+      EXPECT_EQ(state, initial);
+    }
+  }
+}
+
 TEST(Registry, RegisterLookUpAndVersions) {
   ServiceRegistry registry;
   ASSERT_TRUE(registry::register_service(registry, std::make_shared<Counter>("mail")));
   ASSERT_TRUE(registry::register_service(registry, std::make_shared<Counter>("bank", 4)));
 
   const auto duplicate = registry::register_service(registry, std::make_shared<Counter>("mail", 9));
-  EXPECT_EQ(duplicate.error(), SimError::make(ErrorCode::invalid, "empty or duplicate service kind mail"));
+  EXPECT_EQ(duplicate.error(),
+            SimError::make(ErrorCode::invalid, "empty or duplicate service kind mail"));
   const auto empty = registry::register_service(registry, std::make_shared<Counter>(""));
   EXPECT_EQ(empty.error(), SimError::make(ErrorCode::invalid, "empty or duplicate service kind "));
   EXPECT_EQ(registry.services.size(), 2u);
   EXPECT_EQ((*registry::service(registry, "mail"))->version(), 1u);
 
   const auto unknown = registry::service(registry, "Mail");
-  EXPECT_EQ(unknown.error(), SimError::make(ErrorCode::unknown_service, "unregistered service Mail"));
+  EXPECT_EQ(unknown.error(),
+            SimError::make(ErrorCode::unknown_service, "unregistered service Mail"));
   EXPECT_EQ(registry::application(registry, "notes").error(),
             SimError::make(ErrorCode::unknown_application, "unregistered application notes"));
 
@@ -99,7 +159,8 @@ TEST(HttpValues, KeysBodiesAndExchangeTags) {
   const HttpExchange ok = HttpResponse{404, {}, {}};
   EXPECT_EQ(json::to_text(exchange_to_value(ok)),
             R"({"Ok":{"body":[],"headers":{},"status":404}})");
-  const HttpExchange err = std::unexpected(SimError::with_reason(ErrorCode::denied, "no", "policy"));
+  const HttpExchange err =
+      std::unexpected(SimError::with_reason(ErrorCode::denied, "no", "policy"));
   EXPECT_EQ(json::to_text(exchange_to_value(err)),
             R"({"Err":{"code":"denied","message":"no","reason":"policy"}})");
   EXPECT_EQ(json::to_text(error_to_value(SimError::make(ErrorCode::invalid, "b"))),
@@ -117,7 +178,8 @@ TEST(SerializationError, CarriesThePosition) {
   EXPECT_EQ(error.code, ErrorCode::serialization);
   EXPECT_EQ(error.message, refused.error().message + " at line 2 column " +
                                std::to_string(refused.error().column));
-  EXPECT_EQ(serialization_error("cannot write"), SimError::make(ErrorCode::serialization, "cannot write"));
+  EXPECT_EQ(serialization_error("cannot write"),
+            SimError::make(ErrorCode::serialization, "cannot write"));
 }
 
 }  // namespace

@@ -111,11 +111,22 @@ INSTANTIATE_TEST_SUITE_P(
               "empty or duplicate service id: mail"},
         Check{"IdsAreCaseSensitive", [](WorldDefinition& d) { d.services[1].id = "Mail"; },
               nullptr},
+        Check{"ProfileIdsDifferByTrailingBlank",
+              [](WorldDefinition& d) { d.profiles.push_back(OsProfile{"mac ", "", "", "", true, ""}); },
+              nullptr},
+        Check{"TwoBlanksProfile", [](WorldDefinition& d) { d.profiles[0].id = "  "; },
+              "empty or duplicate profile id:   "},
         Check{"BlankNode",
               [](WorldDefinition& d) { d.network.nodes.push_back(node("  ", "10.9.9.9")); },
               "empty or duplicate node id:   "},
         Check{"DuplicateNode",
               [](WorldDefinition& d) { d.network.nodes.push_back(node("web", "10.9.9.9")); },
+              "empty or duplicate node id: web"},
+        Check{"NodeIdsBeforeNodeAddresses",
+              [](WorldDefinition& d) {
+                d.network.nodes.push_back(node("x", "not an address"));
+                d.network.nodes.push_back(node("web", "10.9.9.9"));
+              },
               "empty or duplicate node id: web"},
         Check{"NodeAddress",
               [](WorldDefinition& d) { d.network.nodes.push_back(node("x", "10.0.0.256")); },
@@ -144,6 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
               "computer address belongs to another node"},
         Check{"ComputerNodeAddressMismatch",
               [](WorldDefinition& d) { d.computers[1].address = "10.0.0.4"; },
+              "computer/node address mismatch"},
+        Check{"ComputerOnNodeOfItsId",
+              [](WorldDefinition& d) { d.computers.push_back(computer("web", "fd00:0::1")); },
+              nullptr},
+        Check{"ComputerOnNodeOfItsIdElsewhere",
+              [](WorldDefinition& d) { d.computers.push_back(computer("web", "10.0.0.9")); },
               "computer/node address mismatch"},
         Check{"UnknownServiceNode", [](WorldDefinition& d) { d.services[0].node = "nowhere"; },
               "unknown service node nowhere"},
@@ -175,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
               "invalid network link"},
         Check{"RouteVia", [](WorldDefinition& d) { d.network.routes[0].via = "x"; },
               "invalid route"},
+        Check{"RouteWithoutVia", [](WorldDefinition& d) { d.network.routes[0].via.reset(); },
+              nullptr},
         Check{"RouteFrom", [](WorldDefinition& d) { d.network.routes[0].from = ""; },
               "invalid route"},
         Check{"DnsEmptyName", [](WorldDefinition& d) { d.network.dns[1].name = ""; },
@@ -190,10 +209,64 @@ INSTANTIATE_TEST_SUITE_P(
               "service domain DNS points to a different node"},
         Check{"DnsPointsAtUnknownAddress",
               [](WorldDefinition& d) { d.network.dns[0].address = "192.0.2.1"; }, nullptr},
+        Check{"DnsRecordsBeforeDomainCheck",
+              [](WorldDefinition& d) {
+                d.network.dns[0].address = "10.0.0.2";
+                d.network.dns[1].address = "a_b.test";
+              },
+              "invalid DNS record"},
         Check{"GatewayPair",
               [](WorldDefinition& d) { d.network.gateway.denied_pairs.emplace_back("web", "x"); },
               "unknown gateway policy node"}),
     [](const ::testing::TestParamInfo<Check>& info) { return std::string(info.param.name); });
+
+// A user names the home folder and a package its program file in /usr/bin:
+// a name that is no single plain entry would build a machine whose working
+// folder cannot be restored, or one that writes over its own initial files.
+TEST(Validation, UsersAndPackagesArePlainNames) {
+  for (const std::string& user :
+       {std::string(".."), std::string("."), std::string("/"), std::string("a/.."),
+        std::string("../x"), std::string("a\\b"), std::string("a\0b", 3)}) {
+    WorldDefinition d = sound_world();
+    d.computers[1].user = user;
+    const auto result = validate_definition(d);
+    ASSERT_FALSE(result) << user;
+    EXPECT_EQ(result.error(), SimError::make(ErrorCode::invalid, "invalid computer user"));
+  }
+  for (const char* package : {"../../home/ada/notes.txt", "/etc/passwd", "..", ".", "a/b"}) {
+    WorldDefinition d = sound_world();
+    d.computers[0].packages = {"git", package};
+    const auto result = validate_definition(d);
+    ASSERT_FALSE(result) << package;
+    EXPECT_EQ(result.error(), SimError::make(ErrorCode::invalid, "invalid package name"));
+  }
+  // Unusual but plain names pass; an empty package name is left to the build.
+  for (const char* name : {"a b", "\xc3\xa9", "...", "..x", "a.b"}) {
+    WorldDefinition d = sound_world();
+    d.computers[1].user = name;
+    d.computers[1].packages = {name, ""};
+    const auto result = validate_definition(d);
+    EXPECT_TRUE(result) << name << ": " << result.error().display();
+  }
+}
+
+TEST(ValidHost, AddressesAndHostNames) {
+  const std::string label63(63, 'a');
+  const std::string name253 = label63 + "." + label63 + "." + label63 + "." + std::string(61, 'b');
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"10.0.0.1", true},    {"fd00::1", true},      {"::ffff:10.0.0.1", true},
+      {"x", true},           {"Mail-1.test.", true}, {name253, true},
+      {name253 + ".", true}, {name253 + "b", false}, {label63 + "a.test", false},
+      {"", false},           {".", false},           {"a.test..", false},
+      {"a..test", false},    {"-a.test", false},     {"a-.test", false},
+      {"a_b.test", false},   {"10.0.0.1:80", false}, {"caf\xc3\xa9.test", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_valid_host(c.text), c.valid) << c.text;
+}
 
 TEST(FindProfile, FirstExactMatch) {
   WorldDefinition d = sound_world();

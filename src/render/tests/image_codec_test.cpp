@@ -81,6 +81,21 @@ TEST(EncodePng, RefusesPixelBuffersThatDoNotMatchTheSize) {
 
 // ---- PNG decoding ----------------------------------------------------------------
 
+// A host failure keeps its text for the window that shows it, and becomes an
+// "invalid" SimError when ZL_TRY carries it into the engine.
+TEST(EncodePng, FailuresCarryIntoEngineErrors) {
+  const std::vector<uint8_t> pixels(4, 0);
+  const auto encode = [&](uint32_t width) -> Result<size_t> {
+    const std::vector<uint8_t> png = ZL_TRY(host->encode_png(width, 1, pixels));
+    return png.size();
+  };
+  const HostResult<std::vector<uint8_t>> direct = host->encode_png(2, 1, pixels);
+  ASSERT_FALSE(direct);
+  ASSERT_FALSE(encode(2));
+  EXPECT_EQ(encode(2).error(), SimError::make(ErrorCode::invalid, direct.error()));
+  EXPECT_TRUE(encode(1));
+}
+
 TEST(DecodePng, ConvertsEveryAcceptedColourTypeToRgba) {
   struct Case {
     const char* name;

@@ -165,6 +165,69 @@ TEST(Rasterize, RepaintingAnyDamageMatchesAFullRender) {
   EXPECT_EQ(partial.frame.pixels, full.frame.pixels);
 }
 
+// A kept frame follows a run of scenes: each step must leave exactly the
+// pixels of a fresh full render, repaint as little as it can, and keep the
+// pixel buffer while the viewport keeps its size.
+TEST(DrawFrame, KeptFrameMatchesAFullRenderAndRepaintsOnlyWhatChanged) {
+  const Color red{255, 0, 0, 255}, teal{0, 128, 128, 200};
+  Scene base = make_scene(16, 12);
+  base.nodes = {box(1, {1, 1, 6, 6}, red), box(2, {8, 2, 5, 5}, teal, 1)};
+  Scene moved = base;
+  moved.nodes[1].bounds = IntRect{9, 4, 5, 5};
+  Scene relabelled = moved;  // another revision, same picture
+  relabelled.revision = 7;
+  Scene wider = base;
+  wider.width = 20;
+
+  struct Step {
+    const char* what;
+    const Scene* scene;
+    bool reset_caches;
+    FrameUpdate update;
+    bool same_buffer;
+  };
+  const Step steps[] = {
+      {"first draw", &base, false, FrameUpdate::full, false},
+      {"same scene", &base, false, FrameUpdate::unchanged, true},
+      {"node moved", &moved, false, FrameUpdate::partial, true},
+      {"only the revision", &relabelled, false, FrameUpdate::unchanged, true},
+      {"caches emptied", &relabelled, true, FrameUpdate::full, true},
+      {"resized", &wider, false, FrameUpdate::full, false},
+      {"back", &base, false, FrameUpdate::full, false},
+  };
+  FrameRenderer renderer = ui_font();
+  FrameTarget target;
+  for (const Step& step : steps) {
+    if (step.reset_caches) renderer.reset_count = 1;
+    const uint8_t* buffer = target.frame.pixels.data();
+    EXPECT_EQ(draw_frame(renderer, target, *step.scene), step.update) << step.what;
+    if (step.same_buffer) {
+      EXPECT_EQ(target.frame.pixels.data(), buffer) << step.what;
+    }
+    FrameRenderer fresh = ui_font();
+    render_scene(fresh, *step.scene);
+    EXPECT_EQ(target.frame.width, fresh.frame.width) << step.what;
+    EXPECT_EQ(target.frame.pixels, fresh.frame.pixels) << step.what;
+  }
+  EXPECT_TRUE(renderer.frame.pixels.empty());  // the renderer's own frame is untouched
+}
+
+TEST(DamageBetween, WholeFrameForANewLayoutElseTheChangedNodes) {
+  Scene a = make_scene(10, 10);
+  a.nodes = {box(1, {0, 0, 2, 2}, {1, 1, 1, 255}), box(2, {5, 5, 2, 2}, {2, 2, 2, 255})};
+  Scene b = a;
+  b.nodes[1].bounds = IntRect{6, 6, 3, 3};
+  EXPECT_TRUE(damage_between(a, a).empty());
+  EXPECT_EQ(damage_between(a, b), (std::vector<IntRect>{{5, 5, 2, 2}, {6, 6, 3, 3}}));
+  Scene reordered = a;
+  std::swap(reordered.nodes[0], reordered.nodes[1]);
+  Scene repainted = a;
+  repainted.background = {0, 0, 0, 255};
+  for (const Scene* other : {&reordered, &repainted}) {
+    EXPECT_EQ(damage_between(a, *other), (std::vector<IntRect>{{0, 0, 10, 10}}));
+  }
+}
+
 TEST(BlendPixel, FollowsTheWeightThresholds) {
   struct Case {
     uint32_t weight;

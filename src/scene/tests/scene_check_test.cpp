@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zl::text {
+namespace zl::scene {
 namespace {
 
 using namespace zl::scene;
@@ -122,9 +122,11 @@ TEST(PrepareScene, Rules) {
     } else {
       ASSERT_TRUE(result.has_value()) << c.name;
       EXPECT_EQ(result->message(), c.message) << c.name;
+      // The engine reports a refused scene as a "render" error.
+      EXPECT_EQ(SimError(*result), SimError::make(ErrorCode::render, c.message)) << c.name;
     }
   }
 }
 
 }  // namespace
-}  // namespace zl::text
+}  // namespace zl::scene

@@ -1,0 +1,170 @@
+// The first change after a fork, small and large worlds side by side: files
+// written through the kernel (so the journal holds them too) of 1 KB, 10 MB
+// and 50 MB in all, and a journal of 100,000 records. The first write or
+// append after a fork should cost about the same in each. Also the digest
+// of an unchanged fork and of a fork after one small write, and the memory
+// the kernel keeps per byte written.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/checkpoint.hpp"
+#include "kernel/digest.hpp"
+#include "kernel/files.hpp"
+#include "kernel/journal.hpp"
+#include "kernel/world.hpp"
+#include "protocol/definition.hpp"
+#include "protocol/service.hpp"
+
+namespace {
+
+using namespace zl;
+
+constexpr int k_files = 50;
+constexpr int64_t k_records = 100000;
+
+protocol::WorldDefinition definition() {
+  protocol::WorldDefinition d;
+  d.id = "bench";
+  d.profiles.push_back(protocol::OsProfile{"ubuntu", "Ubuntu", "ubuntu", "", true, ""});
+  protocol::ComputerDefinition pc;
+  pc.id = "pc";
+  pc.profile = "ubuntu";
+  pc.address = "10.0.0.1";
+  pc.user = "alice";
+  d.computers.push_back(pc);
+  return d;
+}
+
+kernel::Kernel empty_world() {
+  auto built = kernel::build_world(definition(), 7, protocol::ServiceRegistry{});
+  if (!built) std::abort();
+  return std::move(*built);
+}
+
+std::vector<uint8_t> pattern(uint64_t size, int salt) {
+  std::vector<uint8_t> bytes(size);
+  for (uint64_t j = 0; j < size; ++j) bytes[j] = static_cast<uint8_t>((j * 31 + salt) & 0xff);
+  return bytes;
+}
+
+void write_files(kernel::Kernel& k, uint64_t total) {
+  for (int i = 0; i < k_files; ++i) {
+    const uint64_t size = total / k_files + (i < static_cast<int>(total % k_files) ? 1 : 0);
+    if (!kernel::write_file(k, "pc", "agent", "/home/alice/data" + std::to_string(i) + ".bin",
+                            pattern(size, i)))
+      std::abort();
+  }
+}
+
+// Arguments: total file bytes, or -1 for the long journal.
+kernel::Kernel make_world(int64_t arg) {
+  kernel::Kernel k = empty_world();
+  if (arg >= 0) {
+    write_files(k, static_cast<uint64_t>(arg));
+  } else {
+    for (int64_t i = 0; i < k_records; ++i)
+      kernel::journal_append(k, "bench.tick", std::string("pc"), std::nullopt, Json(i));
+  }
+  return k;
+}
+
+const kernel::Kernel& world(int64_t arg) {
+  static std::map<int64_t, std::unique_ptr<kernel::Kernel>> cache;
+  auto& slot = cache[arg];
+  if (!slot) slot = std::make_unique<kernel::Kernel>(make_world(arg));
+  return *slot;
+}
+
+void worlds(benchmark::internal::Benchmark* b) {
+  b->Arg(1024)->Arg(10 << 20)->Arg(50 << 20)->Arg(-1)->Unit(benchmark::kMicrosecond);
+}
+
+kernel::Kernel fork_of(const kernel::Kernel& k) {
+  auto fork = kernel::from_checkpoint(k, kernel::checkpoint(k));
+  if (!fork) std::abort();
+  return std::move(*fork);
+}
+
+// The fork is made outside the timing; the first journalled write into it
+// is what is timed.
+void BM_FirstWriteAfterFork(benchmark::State& state) {
+  const kernel::Kernel& k = world(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    kernel::Kernel fork = fork_of(k);
+    state.ResumeTiming();
+    if (!kernel::write_file(fork, "pc", "agent", "/home/alice/note.txt", {'h', 'i'})) std::abort();
+    state.PauseTiming();
+    fork = kernel::Kernel();  // freeing is not the write's cost
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstWriteAfterFork)->Apply(worlds);
+
+void BM_FirstAppendAfterFork(benchmark::State& state) {
+  const kernel::Kernel& k = world(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    kernel::Kernel fork = fork_of(k);
+    state.ResumeTiming();
+    kernel::journal_append(fork, "bench.note", std::nullopt, std::nullopt, Json("x"));
+    state.PauseTiming();
+    fork = kernel::Kernel();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstAppendAfterFork)->Apply(worlds);
+
+// A fork of a digested world answers with the remembered digest.
+void BM_DigestOfUnchangedFork(benchmark::State& state) {
+  const kernel::Kernel& k = world(state.range(0));
+  if (!kernel::write_state_json(k)) std::abort();
+  const kernel::Kernel fork = fork_of(k);
+  for (auto _ : state) {
+    auto digest = kernel::write_state_json(fork);
+    benchmark::DoNotOptimize(digest);
+  }
+}
+BENCHMARK(BM_DigestOfUnchangedFork)->Apply(worlds);
+
+void BM_DigestAfterSmallWrite(benchmark::State& state) {
+  const kernel::Kernel& k = world(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    kernel::Kernel fork = fork_of(k);
+    if (!kernel::write_file(fork, "pc", "agent", "/home/alice/note.txt", {'h', 'i'})) std::abort();
+    state.ResumeTiming();
+    auto digest = kernel::write_state_json(fork);
+    benchmark::DoNotOptimize(digest);
+    state.PauseTiming();
+    fork = kernel::Kernel();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DigestAfterSmallWrite)->Apply(worlds);
+
+// Heap bytes the kernel keeps per byte written through it (file contents and
+// journal together), reported as a counter.
+void BM_MemoryPerByteWritten(benchmark::State& state) {
+  const uint64_t total = 10 << 20;
+  for (auto _ : state) {
+    kernel::Kernel k = empty_world();
+    const size_t before = mallinfo2().uordblks;
+    write_files(k, total);
+    const size_t after = mallinfo2().uordblks;
+    state.counters["bytes_per_byte"] =
+        static_cast<double>(after - before) / static_cast<double>(total);
+  }
+}
+BENCHMARK(BM_MemoryPerByteWritten)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,77 @@
+// An HTTP round trip from a machine to the static site host of the intranet
+// example world, through DNS, the route, the link and the scheduler, beside
+// the service's own handling of the same request (the floor: what is left
+// when the network and the scheduler cost nothing).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/codec.hpp"
+#include "kernel/run.hpp"
+#include "kernel/world.hpp"
+#include "protocol/definition.hpp"
+#include "protocol/service.hpp"
+#include "services/registry/registry.hpp"
+
+namespace {
+
+using namespace zl;
+
+protocol::WorldDefinition intranet() {
+  std::ifstream in(std::string(ZL_SOURCE_DIR) + "/examples/intranet_world.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  auto definition = json::read_text<protocol::WorldDefinition>(text.str());
+  if (!definition) std::abort();
+  return std::move(*definition);
+}
+
+kernel::Kernel build() {
+  protocol::ServiceRegistry registry;
+  if (!registry::build(registry)) std::abort();
+  auto k = kernel::build_world(intranet(), 7, std::move(registry));
+  if (!k) std::abort();
+  return std::move(*k);
+}
+
+protocol::HttpRequest get(const std::string& url) {
+  protocol::HttpRequest request;
+  request.method = "GET";
+  request.url = url;
+  return request;
+}
+
+void RoundTrip(benchmark::State& state, const char* url) {
+  const kernel::Kernel base = build();
+  for (auto _ : state) {
+    kernel::Kernel k = base;  // a fork: the same world for every round
+    auto answer = kernel::request_and_wait(k, "workstation", "agent", get(url));
+    if (!answer || answer->status != 200) std::abort();
+    benchmark::DoNotOptimize(answer);
+  }
+}
+BENCHMARK_CAPTURE(RoundTrip, page, "http://intranet.office.test/")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RoundTrip, asset, "http://intranet.office.test/hours.txt")
+    ->Unit(benchmark::kMicrosecond);
+
+void ServiceAlone(benchmark::State& state, const char* path) {
+  const kernel::Kernel k = build();
+  const protocol::Service& service = *k.registry.services.at("static-site");
+  const Json stored = *k.state->services.at("intranet").state;
+  protocol::ServiceContext context{"agent", "workstation", "intranet", 0, 7};
+  for (auto _ : state) {
+    Json site = stored;
+    auto answer = service.handle(site, context, get(path));
+    if (!answer || answer->status != 200) std::abort();
+    benchmark::DoNotOptimize(answer);
+  }
+}
+BENCHMARK_CAPTURE(ServiceAlone, page, "/")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ServiceAlone, asset, "/hours.txt")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

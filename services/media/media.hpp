@@ -1,0 +1,23 @@
+#pragma once
+// The media service (video site and music streaming). For now it keeps the
+// definition's initial state as given and serves no route.
+
+#include <string_view>
+
+#include "common/error.hpp"
+#include "protocol/service.hpp"
+
+namespace zl::services::media {
+
+inline constexpr std::string_view k_kind = "media";
+
+// The service object; it holds no data, so one serves every instance.
+class MediaService final : public protocol::BareService {
+ public:
+  std::string_view kind() const override { return k_kind; }
+};
+
+// Files the media service object under its kind.
+Result<void> register_service(protocol::ServiceRegistry& registry);
+
+}  // namespace zl::services::media

@@ -1,0 +1,56 @@
+#pragma once
+// A world of plain machines for the environment tests: one profile, and one
+// computer per id (user "ada") at 10.0.0.2, 10.0.0.3, ... in the order given,
+// built with seed 0 and no services, wrapped for sessions.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "environment/world/sessions.hpp"
+#include "kernel/world.hpp"
+#include "protocol/definition.hpp"
+
+namespace zl::environment::testing {
+
+struct PlainWorld {
+  std::string id = "w";
+  std::vector<std::string> machines{"m1"};
+  std::string profile = "p";
+  std::string family = "ubuntu";  // empty: the profile names none
+  // Changes a computer's definition before the world is built.
+  std::function<void(protocol::ComputerDefinition&)> edit = nullptr;
+  Json metadata = nullptr;  // the world's
+};
+
+inline protocol::WorldDefinition plain_definition(const PlainWorld& spec) {
+  protocol::WorldDefinition definition;
+  definition.id = spec.id;
+  protocol::OsProfile profile;
+  profile.id = spec.profile;
+  profile.family = spec.family;
+  definition.profiles.push_back(profile);
+  int host = 2;
+  for (const std::string& id : spec.machines) {
+    protocol::ComputerDefinition c;
+    c.id = id;
+    c.profile = spec.profile;
+    c.address = "10.0.0." + std::to_string(host++);
+    c.user = "ada";
+    if (spec.edit) spec.edit(c);
+    definition.computers.push_back(std::move(c));
+  }
+  definition.metadata = spec.metadata;
+  return definition;
+}
+
+inline EnvironmentWorld plain_world(const PlainWorld& spec = {}) {
+  auto kernel = kernel::build_world(plain_definition(spec), 0, protocol::ServiceRegistry{});
+  if (!kernel) ADD_FAILURE() << kernel.error().display();
+  return wrap_kernel(std::move(*kernel));
+}
+
+}  // namespace zl::environment::testing
