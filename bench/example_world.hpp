@@ -19,7 +19,10 @@ namespace bench_support {
 
 inline const std::string& example_text() {
   static const std::string text = [] {
-    std::ifstream in(std::string(ZL_SOURCE_DIR) + "/examples/office_world.json");
+    // Built in two steps: GCC 12 misreads the one-expression form as an overflow.
+    std::string path = ZL_SOURCE_DIR;
+    path += "/examples/office_world.json";
+    std::ifstream in(path);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();

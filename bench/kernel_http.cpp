@@ -21,7 +21,10 @@ namespace {
 using namespace zl;
 
 protocol::WorldDefinition intranet() {
-  std::ifstream in(std::string(ZL_SOURCE_DIR) + "/examples/intranet_world.json");
+  // Built in two steps: GCC 12 misreads the one-expression form as an overflow.
+  std::string path = ZL_SOURCE_DIR;
+  path += "/examples/intranet_world.json";
+  std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
   auto definition = json::read_text<protocol::WorldDefinition>(text.str());

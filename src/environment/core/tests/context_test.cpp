@@ -23,9 +23,10 @@ TEST(ActionContext, ReadsWithoutCopyingAndMissesAlike) {
     const ActionContext ctx{world, c.session, c.machine, "agent"};
     EXPECT_EQ(ctx.find_machine_session() != nullptr, c.found) << c.session << " " << c.machine;
     EXPECT_EQ(MachineView(ctx).find_machine_session(), ctx.find_machine_session());
-    if (!c.found)
+    if (!c.found) {
       EXPECT_EQ(ctx.machine_session().error(),
                 SimError::make(ErrorCode::denied, "machine unavailable"));
+    }
   }
   // Neither the readers nor the refusals took the table for writing.
   EXPECT_TRUE(world.sessions.shares_with(held));
