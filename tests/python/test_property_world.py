@@ -34,6 +34,9 @@ LONG = "ZL_PROPERTY_EXAMPLES" in os.environ
 
 OFFICE = json.loads(
     (pathlib.Path(__file__).resolve().parents[2] / "examples" / "office_world.json").read_text())
+# A world with a web service: the static site host on its own node.
+INTRANET = json.loads(
+    (pathlib.Path(__file__).resolve().parents[2] / "examples" / "intranet_world.json").read_text())
 DESKTOPS = {
     "id": "desks",
     "profiles": [{"id": "u", "family": "ubuntu"}, {"id": "mac", "family": "macos", "home": "/Users/{user}"},
@@ -51,7 +54,7 @@ DESKTOPS = {
                 "dns": [{"name": "m2.test", "address": "10.0.1.3"}]},
     "metadata": {"desktop_themes": {"m1": "Ubuntu 22.04", "m2": "macOS 14"}},
 }
-DEFINITIONS = {"one": ONE_MACHINE, "desks": DESKTOPS, "office": OFFICE}
+DEFINITIONS = {"one": ONE_MACHINE, "desks": DESKTOPS, "office": OFFICE, "intranet": INTRANET}
 
 FAMILIES = ["terminal.v1", "filesystem.v1", "http.v1", "keyboard.v1", "pointer.v1", "application.v1",
             "browser.v1"]
@@ -139,6 +142,8 @@ shell_targets = st.one_of(
               st.sampled_from(["", ":content:shell:search", ":close", ":maximize", ":x"])),
 )
 urls = st.sampled_from(["http://mail.office.test/", "http://10.0.0.20/", "http://10.0.1.3/x", "http://m2.test/",
+                        "http://intranet.office.test/", "http://intranet.office.test/hours.txt",
+                        "http://intranet.office.test/missing", "http://10.0.0.30/",
                         "https://example.invalid/", "not a url", "", "file:///etc/passwd",
                         "http://[::1]:99999/"])
 

@@ -60,3 +60,25 @@ def test_exchanges_survive_export_and_import(zl, intranet):
     copy.import_snapshot(world.export_snapshot())
     assert copy.state_hash() == world.state_hash()
     assert copy.export_snapshot() == world.export_snapshot()
+
+
+def test_an_unreachable_node_is_refused_and_journalled(zl):
+    definition = json.loads(json.dumps(INTRANET))
+    definition["network"]["nodes"].append({"id": "archive-host", "address": "10.0.0.40", "zone": "local"})
+    definition["network"]["dns"].append({"name": "archive.office.test", "address": "10.0.0.40"})
+    world = zl.World(definition, seed=7)
+    env = world.environment(AGENT)
+    outcome = get(env, "http://archive.office.test/")
+    assert outcome["error"] == {"code": "action_failed", "message": "action failed"}
+    rejected = [r for r in world.trajectory() if r["kind"] == "http.rejected"]
+    assert [r["data"]["error"] for r in rejected] == [{"Unreachable": "workstation -> archive-host"}]
+
+
+def test_the_journal_shows_each_exchange(intranet):
+    world, env = intranet
+    get(env, "http://intranet.office.test/hours.txt")
+    kinds = [r["kind"] for r in world.trajectory()]
+    assert kinds.index("http.submitted") < kinds.index("http.completed") < kinds.index("agent.action")
+    completed = next(r for r in world.trajectory() if r["kind"] == "http.completed")
+    assert completed["data"]["response"] == {"Ok": {"status": 200, "headers": {"content-type": "text/plain"},
+                                                    "body": list(b"Mon-Fri 9-17\n")}}
