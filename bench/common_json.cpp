@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/json.hpp"
 #include "common/json_reader.hpp"
 #include "common/json_writer.hpp"
 

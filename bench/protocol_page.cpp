@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/json.hpp"
 #include "common/json_reader.hpp"
 #include "protocol/page.hpp"
 #include "protocol/page_validate.hpp"

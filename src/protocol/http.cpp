@@ -1,5 +1,7 @@
 #include "protocol/http.hpp"
 
+#include "common/json.hpp"
+
 namespace zl::protocol {
 
 Json error_to_value(const SimError& error) {

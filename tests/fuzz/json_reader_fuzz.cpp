@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "common/json.hpp"
 #include "common/json_reader.hpp"
 #include "common/json_writer.hpp"
 

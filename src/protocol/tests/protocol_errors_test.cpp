@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/json.hpp"
 #include "common/json_reader.hpp"
 #include "protocol/headers.hpp"
 #include "protocol/serialization.hpp"
