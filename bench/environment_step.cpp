@@ -73,8 +73,9 @@ void BM_Run100TerminalActionsOnly(benchmark::State& state) {
   int64_t done = 0;
   for (auto _ : state) {
     refresh_every(state, s, done);
+    const zl::environment::SessionContext run{s.world, s.session, "bench"};
     for (const auto& action : actions) {
-      auto value = zl::environment::actions::run_action(s.world, s.session, "bench", action);
+      auto value = zl::environment::actions::run_action(run, action);
       if (!value) std::abort();
       benchmark::DoNotOptimize(value);
     }

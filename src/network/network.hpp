@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/codec_fwd.hpp"
+#include "common/shared_log.hpp"
 #include "network/network_error.hpp"
 #include "protocol/address.hpp"
 #include "protocol/definition.hpp"
@@ -169,6 +170,10 @@ struct NetworkTrace {
 };
 ZL_JSON_DECLARE(NetworkTrace);
 
+// Copies of a network share their traces; a trace appended after a copy
+// copies at most one chunk of pointers.
+using TraceLog = SharedLog<NetworkTrace>;
+
 // What the network resolved for one HTTP request.
 struct ResolvedRequest {
   std::string source;
@@ -186,9 +191,9 @@ struct Network {
   std::map<std::string, CacheEntry> cache;
   std::map<uint64_t, Connection> connections;
   std::deque<Datagram> datagrams;
-  std::vector<NetworkTrace> traces;  // only ever appended to
-  uint64_t next_id = 1;              // sequence of the next trace
-  uint64_t rng = 0;                  // link-loss generator state
+  TraceLog traces;       // only ever appended to
+  uint64_t next_id = 1;  // sequence of the next trace
+  uint64_t rng = 0;      // link-loss generator state
   uint64_t current_time = 0;
   uint64_t dns_ready_at = 0;
   std::deque<PendingStream> pending_streams;
@@ -355,3 +360,14 @@ NetResult<bool> cidr_contains(std::string_view cidr, std::string_view address);
 std::string format_ip(const protocol::IpAddress& ip);
 
 }  // namespace zl::network
+
+namespace zl::json {
+template <class T>
+struct Codec;
+template <>
+struct Codec<network::TraceLog> {
+  static bool read(Reader& r, network::TraceLog& out);
+  static void write(Writer& w, const network::TraceLog& v);
+  static std::string expecting();
+};
+}  // namespace zl::json

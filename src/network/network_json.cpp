@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/codec.hpp"
 #include "network/network.hpp"
@@ -109,3 +111,25 @@ ZL_JSON_RECORD(Network, "Network", field<&Network::config>("config", required),
                field<&Network::pending_streams>("pending_streams", required))
 
 }  // namespace zl::network
+
+namespace zl::json {
+
+bool Codec<network::TraceLog>::read(Reader& r, network::TraceLog& out) {
+  std::vector<network::NetworkTrace> traces;
+  if (!Codec<std::vector<network::NetworkTrace>>::read(r, traces)) return false;
+  out = network::TraceLog();
+  for (network::NetworkTrace& trace : traces) out.push_back(std::move(trace));
+  return true;
+}
+
+void Codec<network::TraceLog>::write(Writer& w, const network::TraceLog& v) {
+  w.begin_array();
+  for (const network::NetworkTrace& trace : v) Codec<network::NetworkTrace>::write(w, trace);
+  w.end_array();
+}
+
+std::string Codec<network::TraceLog>::expecting() {
+  return Codec<std::vector<network::NetworkTrace>>::expecting();
+}
+
+}  // namespace zl::json

@@ -34,7 +34,7 @@ inline std::string open(EnvironmentWorld& world, std::vector<std::string> action
 inline Result<Json> act(EnvironmentWorld& world, const std::string& session, std::string family,
                         std::string op, std::string machine, Json payload) {
   return actions::run_action(
-      world, session, "agent",
+      {world, session, "agent"},
       ActionEnvelope{std::move(family), std::move(op), std::move(machine), std::move(payload)});
 }
 

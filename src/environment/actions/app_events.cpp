@@ -140,7 +140,7 @@ struct Delivery {
     if (auto* launch = std::get_if<me::Launch>(&effect)) {
       const ActionEnvelope envelope{"application.v1", "launch", ctx.machine,
                                     Json{{"kind", launch->kind}}};
-      ZL_TRY(run_action(ctx.world, ctx.session, ctx.actor, envelope));
+      ZL_TRY(run_action(ctx, envelope));
       return std::nullopt;
     }
     auto& append = std::get<me::JournalAppend>(effect);

@@ -79,10 +79,11 @@ Result<Json> run_module_action(const Module* module, EnvironmentWorld& world,
 
 }  // namespace
 
-Result<Json> run_action(EnvironmentWorld& world, std::string_view session, std::string_view actor,
-                        const ActionEnvelope& envelope) {
-  const std::string key(session);
-  if (!world.sessions->contains(key)) return std::unexpected(find_session(world, session).error());
+Result<Json> run_action(const SessionContext& session, const ActionEnvelope& envelope) {
+  EnvironmentWorld& world = session.world;
+  const std::string& key = session.session;
+  const std::string_view actor = session.actor;
+  if (!world.sessions->contains(key)) return std::unexpected(find_session(world, key).error());
   ActorSession& owned = world.sessions.mut().at(key);
   owned.focused_machine = envelope.machine;
   // A machine outside the session is refused later, by the operations that
@@ -90,7 +91,7 @@ Result<Json> run_action(EnvironmentWorld& world, std::string_view session, std::
   if (const auto machine = owned.machines.find(envelope.machine); machine != owned.machines.end())
     machine->second.desktop.clock_us = world.kernel.state->clock.tick;
 
-  const ActionContext ctx{world, key, envelope.machine, std::string(actor)};
+  const ActionContext ctx{world, key, envelope.machine, session.actor};
   switch (route_of(envelope.family, envelope.op)) {
     case Route::http_request:
       return http_request(world, actor, envelope);

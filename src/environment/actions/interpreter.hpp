@@ -8,6 +8,7 @@
 
 #include "common/error.hpp"
 #include "common/json.hpp"
+#include "environment/core/context.hpp"
 #include "environment/core/fwd.hpp"
 #include "environment/core/session.hpp"
 
@@ -17,7 +18,6 @@ namespace zl::environment::actions {
 // report) or its internal error, before the agent-facing translation. Grants
 // of machine and family are the caller's to check. Re-entrant: operations
 // may run further actions of the same session inside it.
-Result<Json> run_action(EnvironmentWorld& world, std::string_view session, std::string_view actor,
-                        const ActionEnvelope& envelope);
+Result<Json> run_action(const SessionContext& session, const ActionEnvelope& envelope);
 
 }  // namespace zl::environment::actions

@@ -21,6 +21,14 @@ struct MachineView {
   const MachineSession* find_machine_session() const;
 };
 
+// One session acting, before an action names its machine: what running an
+// action, or a nested one, needs. Ids only, as for ActionContext below.
+struct SessionContext {
+  EnvironmentWorld& world;
+  std::string session;
+  std::string actor;
+};
+
 // The context of one running action. It holds ids, never pointers into the
 // session table: a call into the kernel
 // or into a nested action may replace the table (it is shared copy-on-write
@@ -44,6 +52,7 @@ struct ActionContext {
   bool grants(std::string_view family) const;
 
   operator MachineView() const { return {world, session, machine}; }
+  operator SessionContext() const { return {world, session, actor}; }
 };
 
 }  // namespace zl::environment::inline core

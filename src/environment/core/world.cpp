@@ -36,10 +36,9 @@ MachineSession new_machine_session(const EnvironmentWorld& world, const std::str
   return session;
 }
 
-Result<Json> run_nested_action(EnvironmentWorld& world, std::string_view session,
-                               std::string_view actor, const ActionEnvelope& envelope) {
-  if (world.action_runner == nullptr) panic("the world has no action runner");
-  return world.action_runner(world, session, actor, envelope);
+Result<Json> run_nested_action(const SessionContext& ctx, const ActionEnvelope& envelope) {
+  if (ctx.world.action_runner == nullptr) panic("the world has no action runner");
+  return ctx.world.action_runner(ctx, envelope);
 }
 
 Result<const ActorSession*> find_session(const EnvironmentWorld& world, std::string_view id) {

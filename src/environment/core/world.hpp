@@ -15,6 +15,7 @@
 #include "common/cow.hpp"
 #include "common/error.hpp"
 #include "common/json.hpp"
+#include "environment/core/context.hpp"
 #include "environment/core/session.hpp"
 #include "kernel/kernel.hpp"
 
@@ -37,8 +38,7 @@ struct InterfaceModule {
 // opens an application, a download that opens its page). The action
 // interpreter sits above the parts of the world that need it, so the world
 // carries it: the world's maker installs it, forks copy it.
-using ActionRunner = Result<Json> (*)(EnvironmentWorld& world, std::string_view session,
-                                      std::string_view actor, const ActionEnvelope& envelope);
+using ActionRunner = Result<Json> (*)(const SessionContext& ctx, const ActionEnvelope& envelope);
 
 // The world hash as last taken, with the parts it was taken from that the
 // session table does not track itself.
@@ -88,8 +88,7 @@ struct EnvironmentWorld {
 };
 
 // Runs an action nested in the one running, through the world's runner.
-Result<Json> run_nested_action(EnvironmentWorld& world, std::string_view session,
-                               std::string_view actor, const ActionEnvelope& envelope);
+Result<Json> run_nested_action(const SessionContext& ctx, const ActionEnvelope& envelope);
 
 // "action:<name>" and "observation:<name>" to each interface module's version.
 std::map<std::string, uint32_t> interface_module_versions(const EnvironmentWorld& world);

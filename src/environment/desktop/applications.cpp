@@ -321,9 +321,11 @@ std::vector<LauncherEntry> launcher_entries(MachineView view) {
   return entries;
 }
 
-Result<void> create_home_folders(EnvironmentWorld& world, std::string_view session) {
+Result<void> create_home_folders(const SessionContext& ctx) {
+  EnvironmentWorld& world = ctx.world;
+  const std::string& session = ctx.session;
+  const std::string& actor = ctx.actor;
   const ActorSession* found = ZL_TRY(find_session(world, session));
-  const std::string actor = found->config.actor;
   std::vector<std::string> machines;
   for (const auto& [machine, state] : found->machines) machines.push_back(machine);
   for (const std::string& machine : machines) {

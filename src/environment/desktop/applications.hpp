@@ -112,6 +112,7 @@ std::vector<LauncherEntry> launcher_entries(MachineView view);
 
 // Records each machine's desktop family and creates the family's standard
 // home folders and the trash folder that the machine lacks.
-Result<void> create_home_folders(EnvironmentWorld& world, std::string_view session);
+// The folders are made in the name of the context's actor.
+Result<void> create_home_folders(const SessionContext& ctx);
 
 }  // namespace zl::environment::desktop

@@ -38,7 +38,7 @@ Result<void> launch_application(const ActionContext& ctx, zl::shell::ExecResult&
     }
     const environment::ActionEnvelope envelope{"application.v1", "launch", ctx.machine,
                                                Json{{"kind", app}, {"argument", request}}};
-    if (auto launched = run_nested_action(ctx.world, ctx.session, ctx.actor, envelope); !launched) {
+    if (auto launched = run_nested_action(ctx, envelope); !launched) {
       const SimError error = action_error(std::move(launched).error());
       result.stderr +=
           "xdg-open: cannot open " + request + " with " + app + ": " + error.message + "\n";

@@ -123,7 +123,7 @@ Result<void> carry_out(EffectRun& run, applications::effect::LaunchApp effect) {
   const ActionEnvelope envelope{
       "application.v1", "launch", run.machine,
       Json{{"kind", std::move(effect.kind)}, {"argument", std::move(effect.argument)}}};
-  ZL_TRY(run_nested_action(run.world, run.session, run.actor, envelope));
+  ZL_TRY(run_nested_action(run, envelope));
   return {};
 }
 

@@ -26,7 +26,7 @@ using environment::MachineSession;
 Result<Json> launch(const ActionContext& ctx, Json payload) {
   const environment::ActionEnvelope envelope{"application.v1", "launch", ctx.machine,
                                              std::move(payload)};
-  return run_nested_action(ctx.world, ctx.session, ctx.actor, envelope);
+  return run_nested_action(ctx, envelope);
 }
 
 const applications::Window* focused_window(const applications::DesktopState& desktop) {

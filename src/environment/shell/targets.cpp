@@ -78,7 +78,7 @@ std::string shifted(UChar32 c) {
 Result<Json> run_nested(const ActionContext& ctx, std::string family, std::string op,
                         Json payload) {
   const ActionEnvelope envelope{std::move(family), std::move(op), ctx.machine, std::move(payload)};
-  return run_nested_action(ctx.world, ctx.session, ctx.actor, envelope);
+  return run_nested_action(ctx, envelope);
 }
 
 Result<Json> run_browser(const ActionContext& ctx, std::string op, Json payload) {

@@ -74,10 +74,11 @@ Result<void> reset(EnvironmentWorld& world, uint64_t seed) {
     }
   }
 
-  std::vector<std::string> ids;
-  ids.reserve(world.sessions->size());
-  for (const auto& [id, session] : *world.sessions) ids.push_back(id);
-  for (const std::string& id : ids) ZL_TRY(desktop::create_home_folders(world, id));
+  std::vector<SessionContext> runs;
+  runs.reserve(world.sessions->size());
+  for (const auto& [id, session] : *world.sessions)
+    runs.push_back({world, id, session.config.actor});
+  for (const SessionContext& run : runs) ZL_TRY(desktop::create_home_folders(run));
 
   // A new journal rather than clearing the shared one: snapshots taken
   // before the reset keep the steps they captured.

@@ -53,7 +53,7 @@ Result<std::string> open_session(EnvironmentWorld& world, const EnvironmentConfi
   std::string id = "session-" + std::to_string(world.next_session);
   world.next_session += 1;
   world.sessions.mut().insert_or_assign(id, std::move(session));
-  ZL_TRY(desktop::create_home_folders(world, id));
+  ZL_TRY(desktop::create_home_folders({world, id, config.actor}));
   return id;
 }
 

@@ -9,6 +9,7 @@
 #include "common/json_writer.hpp"
 #include "environment/actions/interpreter.hpp"
 #include "environment/core/action_errors.hpp"
+#include "environment/core/context.hpp"
 #include "environment/core/session_digest.hpp"
 #include "environment/core/state_hash.hpp"
 #include "environment/desktop/window_processes.hpp"
@@ -23,29 +24,20 @@ bool listed(const std::vector<std::string>& list, std::string_view value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-const MachineSession* machine_session(const EnvironmentWorld& world, std::string_view session,
-                                      std::string_view machine) {
-  const auto found = world.sessions->find(std::string(session));
-  if (found == world.sessions->end()) return nullptr;
-  const auto it = found->second.machines.find(std::string(machine));
-  return it == found->second.machines.end() ? nullptr : &it->second;
-}
-
 SimError not_granted(const EnvironmentConfig& config, const ActionEnvelope& action) {
   return SimError::with_reason(ErrorCode::denied, "action is not permitted",
                                listed(config.machines, action.machine) ? "action_family_not_granted"
                                                                        : "machine_not_granted");
 }
 
-ActionOutcome run_one(EnvironmentWorld& world, std::string_view session,
-                      const EnvironmentConfig& config, const ActionEnvelope& action, uint64_t index,
-                      Result<void>& fatal) {
+ActionOutcome run_one(const SessionContext& run, const EnvironmentConfig& config,
+                      const ActionEnvelope& action, uint64_t index, Result<void>& fatal) {
+  EnvironmentWorld& world = run.world;
+  const ActionContext ctx{world, run.session, action.machine, run.actor};
   // Clearing the flag only when set leaves a table shared with snapshots
   // shared.
-  if (const MachineSession* ms = machine_session(world, session, action.machine);
-      ms != nullptr && ms->scrolled) {
-    if (auto writable = environment::require_machine(world, session, action.machine))
-      (*writable)->scrolled = false;
+  if (const MachineSession* ms = ctx.find_machine_session(); ms != nullptr && ms->scrolled) {
+    if (auto writable = ctx.machine_session()) (*writable)->scrolled = false;
   }
 
   Result<Json> result = Json();
@@ -54,19 +46,17 @@ ActionOutcome run_one(EnvironmentWorld& world, std::string_view session,
     result = std::unexpected(not_granted(config, action));
   } else {
     std::optional<StateDigest> before;
-    if (const MachineSession* ms = machine_session(world, session, action.machine))
+    if (const MachineSession* ms = ctx.find_machine_session())
       before = environment::state_digest(*ms);
-    result = actions::run_action(world, session, config.actor, action);
-    if (auto kept = desktop::reconcile_window_processes(
-            {world, std::string(session), action.machine, config.actor});
-        !kept) {
+    result = actions::run_action(run, action);
+    if (auto kept = desktop::reconcile_window_processes(ctx); !kept) {
       fatal = std::unexpected(std::move(kept.error()));
       return {};
     }
     // Shared documents of the desktop's applications are brought up to date
     // here once the desktop holds applications that share them.
     if (before) {
-      if (const MachineSession* ms = machine_session(world, session, action.machine))
+      if (const MachineSession* ms = ctx.find_machine_session())
         effect = build_effect(*before, environment::state_digest(*ms));
     }
   }
@@ -76,10 +66,9 @@ ActionOutcome run_one(EnvironmentWorld& world, std::string_view session,
                         {"op", action.op},
                         {"machine", action.machine},
                         {"payload", action.payload}};
-  data["session"] = std::string(session);
+  data["session"] = run.session;
   data["success"] = result.has_value();
-  kernel::journal_append(world.kernel, "agent.action", action.machine, config.actor,
-                         std::move(data));
+  kernel::journal_append(world.kernel, "agent.action", action.machine, run.actor, std::move(data));
 
   ActionOutcome outcome;
   outcome.index = index;
@@ -102,9 +91,12 @@ std::vector<std::string> machine_ids(const EnvironmentWorld& world, std::string_
 }
 
 // Timed reloads of the pages that asked for one, machine by machine.
-void refresh_pages(EnvironmentWorld& world, std::string_view session, const std::string& actor) {
-  for (const std::string& machine : machine_ids(world, session)) {
-    const MachineSession* ms = machine_session(world, session, machine);
+void refresh_pages(const SessionContext& run) {
+  EnvironmentWorld& world = run.world;
+  const std::string& actor = run.actor;
+  for (const std::string& machine : machine_ids(world, run.session)) {
+    const ActionContext ctx{world, run.session, machine, actor};
+    const MachineSession* ms = ctx.find_machine_session();
     if (ms == nullptr || ms->browser.active >= ms->browser.tabs.size()) continue;
     const browser::HistoryEntry* entry = ms->browser.tabs[ms->browser.active].current();
     if (entry == nullptr || !entry->refresh) continue;
@@ -119,7 +111,7 @@ void refresh_pages(EnvironmentWorld& world, std::string_view session, const std:
     request.headers.emplace("x-zephyrlattice-refresh", "1");
 
     // Writing from here on: the session table is copied first while shared.
-    MachineSession* writable = *environment::require_machine(world, session, machine);
+    MachineSession* writable = *ctx.machine_session();
     browser::Tab& tab = writable->browser.tabs[writable->browser.active];
     if (!fetched) {
       // The refresh timer starts now.
@@ -131,7 +123,7 @@ void refresh_pages(EnvironmentWorld& world, std::string_view session, const std:
     // session table through nothing else, but the table must not move under it.
     browser::Tab reloading = tab;
     Result<void> reloaded = browser::fetch_page(reloading, context, request);
-    writable = *environment::require_machine(world, session, machine);
+    writable = *ctx.machine_session();
     browser::Tab& after = writable->browser.tabs[writable->browser.active];
     after = std::move(reloading);
     // A page that keeps asking is reloaded every `after_ms`.
@@ -140,7 +132,7 @@ void refresh_pages(EnvironmentWorld& world, std::string_view session, const std:
     if (!reloaded) {
       Json data = Json::object();
       data["error"] = reloaded.error().message;
-      data["session"] = std::string(session);
+      data["session"] = run.session;
       kernel::journal_append(world.kernel, "browser.refresh_failed", machine, actor,
                              std::move(data));
     }
@@ -195,18 +187,19 @@ Result<StepResult> step(EnvironmentWorld& world, std::string_view session,
     return std::unexpected(SimError::with_reason(ErrorCode::denied, "action batch exceeds budget",
                                                  "action_budget_exceeded"));
 
+  const SessionContext run{world, std::string(session), config.actor};
   StepResult result;
   result.outcomes.reserve(actions.size());
   for (size_t i = 0; i < actions.size(); ++i) {
     Result<void> fatal;
-    ActionOutcome outcome = run_one(world, session, config, actions[i], i, fatal);
+    ActionOutcome outcome = run_one(run, config, actions[i], i, fatal);
     if (!fatal) return std::unexpected(std::move(fatal.error()));
     result.outcomes.push_back(std::move(outcome));
   }
 
   // Background work of the desktops' applications runs here once the
   // desktop holds applications that queue any.
-  refresh_pages(world, session, config.actor);
+  refresh_pages(run);
 
   std::string hash;
   if (world.verify_steps) hash = ZL_TRY(state_hash(world));

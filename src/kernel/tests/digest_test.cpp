@@ -62,11 +62,16 @@ TEST(KernelDigest, WhatCountsAndWhatDoesNot) {
   const std::string d = digest(base);
 
   // the trace list alone (its counter `next_id` does count) and the DNS
-  // readiness time are left out
+  // readiness time are left out. Traces are only ever appended, so the
+  // edited list (a foreign trace added, the first one dropped) is built from
+  // copies.
   Kernel traced = base;
   network::Network& net = traced.state.mut().network.mut();
-  net.traces.push_back(network::NetworkTrace{99, 1, "pc", "srv", "probe", "x"});
-  net.traces.erase(net.traces.begin());
+  std::vector<network::NetworkTrace> edited(net.traces.begin(), net.traces.end());
+  edited.push_back(network::NetworkTrace{99, 1, "pc", "srv", "probe", "x"});
+  edited.erase(edited.begin());
+  net.traces = network::TraceLog();
+  for (network::NetworkTrace& trace : edited) net.traces.push_back(std::move(trace));
   net.dns_ready_at += 17;
   EXPECT_EQ(digest(traced), d);
 

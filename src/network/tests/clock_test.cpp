@@ -89,7 +89,7 @@ Network living() {
 
 TEST(Reconfigure, AddingAComputerKeepsRunTimeState) {
   Network n = living();
-  const std::vector<NetworkTrace> traces = n.traces;
+  const TraceLog traces = n.traces;
   const auto done = n.reconfigure(world(with_computers(
       R"({"id":"pc1","profile":"p","address":"10.0.0.1","user":"u"},
          {"id":"pc2","profile":"p","address":"10.0.0.2","user":"u"},

@@ -73,7 +73,7 @@ TEST(ResolveName, NormalisedNamesShareOneCacheEntry) {
       {2, 100, "c", "shop.test", "dns_cache", "10.0.0.2"},
       {3, 100, "web", "shop.test", "dns", "10.0.0.2"},
   };
-  EXPECT_EQ(n.traces, want);
+  EXPECT_EQ(std::vector<NetworkTrace>(n.traces.begin(), n.traces.end()), want);
   ASSERT_EQ(n.cache.size(), 2u);  // one entry per querying node
   EXPECT_EQ(n.cache.begin()->first, std::string("c\0shop.test", 11));
   EXPECT_EQ(n.cache.begin()->second, (CacheEntry{{"10.0.0.2"}, 60000100}));

@@ -313,5 +313,25 @@ TEST(RecordTrace, NumbersFromOne) {
   EXPECT_EQ(n.next_id, 3u);
 }
 
+TEST(RecordTrace, CopiesKeepTheirOwnTracesAndReadBack) {
+  // More traces than one shared chunk holds, so both the full chunks and
+  // the unfinished last one are shared when the copy is made.
+  Network original;
+  for (uint64_t i = 0; i < 300; ++i) record_trace(original, i, "a", "b", "dns", std::to_string(i));
+  Network copy = original;
+  record_trace(original, 400, "a", "b", "drop", "original");
+  record_trace(copy, 500, "b", "a", "drop", "copy");
+  ASSERT_EQ(original.traces.size(), 301u);
+  ASSERT_EQ(copy.traces.size(), 301u);
+  EXPECT_EQ(original.traces.back(), (NetworkTrace{301, 400, "a", "b", "drop", "original"}));
+  EXPECT_EQ(copy.traces.back(), (NetworkTrace{301, 500, "b", "a", "drop", "copy"}));
+  EXPECT_EQ(copy.traces[299], (NetworkTrace{300, 299, "a", "b", "dns", "299"}));
+
+  const auto back = json::read_text<Network>(json::write_text(copy));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, copy);
+  EXPECT_NE(*back, original);
+}
+
 }  // namespace
 }  // namespace zl::network
