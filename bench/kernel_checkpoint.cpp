@@ -17,6 +17,7 @@
 #include "kernel/world.hpp"
 #include "protocol/definition.hpp"
 #include "protocol/service.hpp"
+#include "kernel_world.hpp"
 
 namespace {
 
@@ -24,35 +25,13 @@ using namespace zl;
 
 constexpr int k_files = 50;
 
-protocol::WorldDefinition definition() {
-  protocol::WorldDefinition d;
-  d.id = "bench";
-  d.profiles.push_back(protocol::OsProfile{"ubuntu", "Ubuntu", "ubuntu", "", true, ""});
-  protocol::ComputerDefinition pc;
-  pc.id = "pc";
-  pc.profile = "ubuntu";
-  pc.address = "10.0.0.1";
-  pc.user = "alice";
-  d.computers.push_back(pc);
-  protocol::ComputerDefinition box = pc;
-  box.id = "box";
-  box.address = "10.0.0.2";
-  d.computers.push_back(box);
-  return d;
-}
-
 // A world whose machine "pc" holds `total` bytes of file data.
 kernel::Kernel world_with_files(uint64_t total) {
-  auto built = kernel::build_world(definition(), 7, protocol::ServiceRegistry{});
-  if (!built) std::abort();
-  kernel::Kernel k = std::move(*built);
+  kernel::Kernel k = bench_support::build_kernel({"pc", "box"});
   computer::Computer& pc = *kernel::find_computer_mut(k, "pc").value();
   for (int i = 0; i < k_files; ++i) {
-    const uint64_t size = total / k_files + (i < static_cast<int>(total % k_files) ? 1 : 0);
-    std::vector<uint8_t> bytes(size);
-    for (uint64_t j = 0; j < size; ++j) bytes[j] = static_cast<uint8_t>((j * 31 + i) & 0xff);
-    if (!pc.vfs.put_file("/home/alice/data" + std::to_string(i) + ".bin", std::move(bytes), "alice",
-                         0))
+    if (!pc.vfs.put_file("/home/alice/data" + std::to_string(i) + ".bin",
+                         bench_support::data_file(total, k_files, i), "alice", 0))
       std::abort();
   }
   return k;

@@ -21,6 +21,7 @@
 #include "kernel/world.hpp"
 #include "protocol/definition.hpp"
 #include "protocol/service.hpp"
+#include "kernel_world.hpp"
 
 namespace {
 
@@ -29,36 +30,12 @@ using namespace zl;
 constexpr int k_files = 50;
 constexpr int64_t k_records = 100000;
 
-protocol::WorldDefinition definition() {
-  protocol::WorldDefinition d;
-  d.id = "bench";
-  d.profiles.push_back(protocol::OsProfile{"ubuntu", "Ubuntu", "ubuntu", "", true, ""});
-  protocol::ComputerDefinition pc;
-  pc.id = "pc";
-  pc.profile = "ubuntu";
-  pc.address = "10.0.0.1";
-  pc.user = "alice";
-  d.computers.push_back(pc);
-  return d;
-}
-
-kernel::Kernel empty_world() {
-  auto built = kernel::build_world(definition(), 7, protocol::ServiceRegistry{});
-  if (!built) std::abort();
-  return std::move(*built);
-}
-
-std::vector<uint8_t> pattern(uint64_t size, int salt) {
-  std::vector<uint8_t> bytes(size);
-  for (uint64_t j = 0; j < size; ++j) bytes[j] = static_cast<uint8_t>((j * 31 + salt) & 0xff);
-  return bytes;
-}
+kernel::Kernel empty_world() { return bench_support::build_kernel({"pc"}); }
 
 void write_files(kernel::Kernel& k, uint64_t total) {
   for (int i = 0; i < k_files; ++i) {
-    const uint64_t size = total / k_files + (i < static_cast<int>(total % k_files) ? 1 : 0);
     if (!kernel::write_file(k, "pc", "agent", "/home/alice/data" + std::to_string(i) + ".bin",
-                            pattern(size, i)))
+                            bench_support::data_file(total, k_files, i)))
       std::abort();
   }
 }

@@ -26,29 +26,29 @@ struct PlainWorld {
   Json metadata = nullptr;  // the world's
 };
 
-inline protocol::WorldDefinition plain_definition(const PlainWorld& spec) {
+inline protocol::WorldDefinition plain_definition(const PlainWorld& shape) {
   protocol::WorldDefinition definition;
-  definition.id = spec.id;
+  definition.id = shape.id;
   protocol::OsProfile profile;
-  profile.id = spec.profile;
-  profile.family = spec.family;
+  profile.id = shape.profile;
+  profile.family = shape.family;
   definition.profiles.push_back(profile);
   int host = 2;
-  for (const std::string& id : spec.machines) {
+  for (const std::string& id : shape.machines) {
     protocol::ComputerDefinition c;
     c.id = id;
-    c.profile = spec.profile;
+    c.profile = shape.profile;
     c.address = "10.0.0." + std::to_string(host++);
     c.user = "ada";
-    if (spec.edit) spec.edit(c);
+    if (shape.edit) shape.edit(c);
     definition.computers.push_back(std::move(c));
   }
-  definition.metadata = spec.metadata;
+  definition.metadata = shape.metadata;
   return definition;
 }
 
-inline EnvironmentWorld plain_world(const PlainWorld& spec = {}) {
-  auto kernel = kernel::build_world(plain_definition(spec), 0, protocol::ServiceRegistry{});
+inline EnvironmentWorld plain_world(const PlainWorld& shape = {}) {
+  auto kernel = kernel::build_world(plain_definition(shape), 0, protocol::ServiceRegistry{});
   if (!kernel) ADD_FAILURE() << kernel.error().display();
   return wrap_kernel(std::move(*kernel));
 }
