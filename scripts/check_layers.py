@@ -29,7 +29,7 @@ def libraries():
         folder = f"src/{name}"
         deps, test_deps, mode = [], [], None
         for w in words:
-            if w in ("DIR", "DEPS", "TEST_DEPS"):
+            if w in ("DIR", "DEPS", "TEST_DEPS", "SUBDIRS"):
                 mode = w
                 continue
             if mode == "DIR":

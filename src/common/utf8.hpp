@@ -13,6 +13,9 @@ namespace zl {
 std::string utf8_lossy(std::string_view bytes);
 std::string utf8_lossy(std::span<const uint8_t> bytes);
 
+// Appends the UTF-8 encoding of one code point.
+void append_utf8(std::string& out, char32_t code);
+
 // Whether the bytes are well-formed UTF-8 throughout.
 bool is_utf8(std::string_view bytes);
 bool is_utf8(std::span<const uint8_t> bytes);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "common/arith.hpp"
 #include "common/ascii.hpp"
 #include "computer/path.hpp"
+#include "computer/shell/dispatch.hpp"
+#include "computer/shell/runner.hpp"
 
 namespace zl::computer {
 
@@ -16,39 +19,14 @@ std::unexpected<FsErrorKind> fs_fail(const VfsError& error) {
   return std::unexpected(fs_error_kind(error));
 }
 
+// The time a kernel call took: known only when both readings are, and never
+// negative.
 uint64_t elapsed_between(std::optional<uint64_t> t0, std::optional<uint64_t> t1) {
-  const uint64_t start = t0.value_or(0);
-  const uint64_t end = t1.value_or(0);
-  return end < start ? 0 : end - start;
-}
-
-// A program file: a name with "/" taken from the working directory, else
-// the first PATH directory ("/bin:/usr/bin" by default; ";" separates them
-// in the Windows-style dialect) that holds a node of that name.
-bool file_on_path(const Computer& machine, std::string_view program) {
-  if (program.find('/') != std::string_view::npos) {
-    return machine.vfs.resolve(normalize_path(machine.cwd, program), true).has_value();
-  }
-  const auto path = machine.env.find("PATH");
-  const std::string dirs = path == machine.env.end() ? "/bin:/usr/bin" : path->second;
-  const char separator = machine.dialect == "winshell" ? ';' : ':';
-  size_t start = 0;
-  for (;;) {
-    const size_t end = dirs.find(separator, start);
-    const std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
-    const std::string candidate = normalize_path(machine.cwd, dir + "/" + std::string(program));
-    if (machine.vfs.resolve(candidate, true)) return true;
-    if (end == std::string::npos) return false;
-    start = end + 1;
-  }
+  if (!t0 || !t1 || *t1 < *t0) return 0;
+  return *t1 - *t0;
 }
 
 }  // namespace
-
-ProgramSearch& program_search() {
-  static ProgramSearch search = nullptr;
-  return search;
-}
 
 FsErrorKind fs_error_kind(const VfsError& error) {
   switch (error.kind) {
@@ -307,23 +285,31 @@ std::string ComputerHost::local_address() { return computer_.hardware.ipv4; }
 
 FsResult<CommandOutput> ComputerHost::run_command(const CommandRequest& request) {
   Computer& machine = computer_;
+  const auto* args = std::get_if<std::vector<std::string>>(&request.command);
+  if (args != nullptr && args->empty()) return fs_fail(FsErrorKind::NotFound);
+
+  // The child sees its own directory and environment; the machine gets its
+  // own back whatever the child did (cd, export) or however the run ended.
+  const std::string dir = request.cwd ? normalize_path(working_dir, *request.cwd) : working_dir;
+  std::string saved_cwd = std::exchange(machine.cwd, dir);
+  std::map<std::string, std::string> saved_env = machine.env;
+  if (request.env) {
+    std::map<std::string, std::string> env;
+    for (const auto& [name, value] : *request.env)
+      env.insert_or_assign(name, value);  // a later entry wins
+    machine.env = std::move(env);
+  }
+  const auto restore = [&] {
+    machine.cwd = std::move(saved_cwd);
+    machine.env = std::move(saved_env);
+  };
+
   std::string line;
-  if (const auto* args = std::get_if<std::vector<std::string>>(&request.command)) {
-    if (args->empty()) return fs_fail(FsErrorKind::NotFound);
-    const std::string saved_cwd = machine.cwd;
-    const auto saved_env = machine.env;
-    machine.cwd = request.cwd ? normalize_path(working_dir, *request.cwd) : working_dir;
-    if (request.env) {
-      for (const auto& [name, value] : *request.env) {
-        if (name == "PATH") machine.env["PATH"] = value;  // a later entry wins
-      }
+  if (args != nullptr) {
+    if (!shell::find_in_path(machine, args->front())) {
+      restore();
+      return fs_fail(FsErrorKind::NotFound);
     }
-    const ProgramSearch search = program_search();
-    const bool found =
-        search != nullptr ? search(machine, args->front()) : file_on_path(machine, args->front());
-    machine.cwd = saved_cwd;
-    machine.env = saved_env;
-    if (!found) return fs_fail(FsErrorKind::NotFound);
     for (size_t i = 0; i < args->size(); ++i) {
       if (i > 0) line += ' ';
       line += shell_quote((*args)[i]);
@@ -332,25 +318,12 @@ FsResult<CommandOutput> ComputerHost::run_command(const CommandRequest& request)
     line = std::get<std::string>(request.command);
   }
 
-  std::string dir = working_dir;
   if (request.cwd) {
-    dir = normalize_path(working_dir, *request.cwd);
     const auto meta = machine.vfs.metadata(dir, true);
-    if (!meta) return fs_fail(FsErrorKind::NotFound);
-    if (!meta->is_dir) return fs_fail(FsErrorKind::NotADirectory);
-  }
-
-  const std::string saved_cwd = machine.cwd;
-  std::map<std::string, std::string> saved_env;
-  machine.cwd = dir;
-  if (request.env) {
-    saved_env = machine.env;
-    HeaderList pairs = *request.env;
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::map<std::string, std::string> env;
-    for (auto& [name, value] : pairs) env.insert_or_assign(name, value);
-    machine.env = std::move(env);
+    if (!meta || !meta->is_dir) {
+      restore();
+      return fs_fail(meta ? FsErrorKind::NotADirectory : FsErrorKind::NotFound);
+    }
   }
 
   const uint64_t noted = machine.script_time_us;
@@ -358,9 +331,8 @@ FsResult<CommandOutput> ComputerHost::run_command(const CommandRequest& request)
   shell::ExecResult result =
       shell::run_command_line(machine, line, now, kernel_, child_depth,
                               std::string(request.input.begin(), request.input.end()));
-
-  machine.cwd = saved_cwd;
-  if (request.env) machine.env = std::move(saved_env);
+  restore();
+  // The child's usage is reported here; the script's own run adds it once.
   const uint64_t after = machine.script_time_us;
   machine.script_time_us = noted;
 

@@ -16,7 +16,7 @@
 
 #include "computer/computer.hpp"
 #include "computer/fs_errors.hpp"
-#include "computer/shell.hpp"
+#include "computer/shell/exec.hpp"
 
 namespace zl::computer {
 
@@ -194,12 +194,6 @@ class ComputerHost final : public HostInterface {
   Computer& computer_;
   shell::KernelHost& kernel_;
 };
-
-// The shell's program search for child commands (its built-in names, then
-// the PATH directories). The shell installs it; until then only a path with
-// "/" or a file in a PATH directory is found.
-using ProgramSearch = bool (*)(const Computer& machine, std::string_view program);
-ProgramSearch& program_search();
 
 // One splitmix64 step: advances the state and answers the mixed value.
 uint64_t splitmix64_next(uint64_t& state);

@@ -3,7 +3,7 @@
 // (debug sessions) outside the kernel: network, clock and service operations
 // fail with fixed texts, randomness is one fixed value.
 
-#include "computer/shell.hpp"
+#include "computer/shell/exec.hpp"
 
 namespace zl::computer {
 

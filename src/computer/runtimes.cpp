@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/arith.hpp"
+#include "common/ascii.hpp"
 #include "computer/white_space.hpp"
 
 namespace zl::runtimes {
@@ -74,9 +75,12 @@ std::optional<RuntimeKind> shebang_runtime(std::string_view text) {
   return runtime_kind(words[0]);
 }
 
-std::vector<std::pair<std::string, std::string>> environment_pairs(
-    const computer::Computer& machine) {
-  return {machine.env.begin(), machine.env.end()};
+std::vector<std::pair<std::string, std::string>> env_entries(const computer::Computer& machine) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [name, value] : machine.env) {
+    if (!name.empty() && (is_ascii_alpha(name[0]) || name[0] == '_')) out.emplace_back(name, value);
+  }
+  return out;
 }
 
 std::string journal_to_hex(const computer::Bytes& journal) {
@@ -134,7 +138,7 @@ shell::ExecResult start_runtime(RuntimeKind kind, computer::Computer& machine,
   RuntimeInvocation invocation;
   invocation.interactive = input.empty() && level == 0 && machine.interactive_terminal;
   invocation.args = args;
-  invocation.env = environment_pairs(machine);
+  invocation.env = env_entries(machine);
   invocation.input = std::move(input);
   invocation.eof = false;
 
@@ -162,7 +166,7 @@ shell::ExecResult run_session(computer::Computer& machine, std::string_view line
 
   RuntimeInvocation invocation;
   invocation.args = session.args;
-  invocation.env = environment_pairs(machine);
+  invocation.env = env_entries(machine);
   invocation.interactive = true;
   std::string input = session.input;
   if (line == "\x04") {

@@ -14,7 +14,7 @@
 
 #include "computer/computer.hpp"
 #include "computer/host.hpp"
-#include "computer/shell.hpp"
+#include "computer/shell/exec.hpp"
 
 namespace zl::runtimes {
 
@@ -70,8 +70,9 @@ RuntimeTable& runtime_table();
 std::optional<RuntimeKind> runtime_kind(std::string_view path);
 // The runtime named by a script's "#!" line (through env, -S allowed).
 std::optional<RuntimeKind> shebang_runtime(std::string_view text);
-std::vector<std::pair<std::string, std::string>> environment_pairs(
-    const computer::Computer& machine);
+// The machine's variables a script sees: those whose name begins with an
+// ASCII letter or "_" (so not the positional parameters), in name order.
+std::vector<std::pair<std::string, std::string>> env_entries(const computer::Computer& machine);
 
 // Journals as lower-case hex, two digits per byte; odd lengths and non-hex
 // characters are refused.

@@ -6,7 +6,7 @@
 #include "common/ascii.hpp"
 #include "common/utf8.hpp"
 #include "computer/path.hpp"
-#include "computer/shell.hpp"
+#include "computer/shell/expand.hpp"
 #include "computer/white_space.hpp"
 
 namespace zl::trash {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "computer/shell.hpp"
+#include "computer/shell/exec.hpp"
 #include "kernel/kernel.hpp"
 
 namespace zl::kernel {

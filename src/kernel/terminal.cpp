@@ -4,6 +4,7 @@
 
 #include "computer/path.hpp"
 #include "computer/runtimes.hpp"
+#include "computer/shell/runner.hpp"
 #include "kernel/journal.hpp"
 #include "kernel/kernel_host.hpp"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/error.hpp"
-#include "computer/shell.hpp"
+#include "computer/shell/exec.hpp"
 #include "kernel/kernel.hpp"
 
 namespace zl::kernel {

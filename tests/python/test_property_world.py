@@ -84,16 +84,30 @@ paths = st.one_of(
     st.sampled_from(["/home/ada/notes.txt", "/home/ada", "/tmp", "/", "notes.txt", "/usr/bin/git",
                      "/home/ada/blob", "/Users/grace", "C:\\Users\\bob", ""]),
 )
-words = st.one_of(paths, st.text(max_size=12), st.sampled_from(["-l", "-la", "-p", "$HOME", "'a b'", '"q"']))
+words = st.one_of(paths, st.text(max_size=12), st.sampled_from(
+    ["-l", "-la", "-p", "$HOME", "'a b'", '"q"', "$((1+2))", "$(echo x)", "`pwd`", "{a,b}", "*", "${X:-d}",
+     "$?", "$#", "<<E", "2>&1", "&>", "http://intranet.office.test/", "-u", "root", "1", "install"]))
 commands = st.sampled_from(["cat", "cd", "echo", "false", "ls", "mkdir", "pwd", "touch", "true", "git",
-                            "unknown", "python3", "sudo", "open", "start", "Get-ChildItem"])
+                            "unknown", "python3", "sudo", "open", "start", "Get-ChildItem", "export",
+                            "unset", "read", "local", "getopts", "source", "test", "[", "printenv", "env",
+                            "shift", "kill", "pgrep", "pkill", "sleep", "jobs", "service", "systemctl",
+                            "curl", "wget", "bash -c", "sh", "apt", "pip", "xdg-open", "gio open",
+                            "uptime", "whoami", "hostname", "dirname", "exit", "return", "break"])
 simple_lines = st.builds(lambda c, args: " ".join([c, *args]), commands, st.lists(words, max_size=4))
 shell_lines = st.one_of(
     st.lists(simple_lines, min_size=1, max_size=3).flatmap(
-        lambda parts: st.lists(st.sampled_from([" | ", " && ", " || ", "; ", " > ", " < "]),
+        lambda parts: st.lists(st.sampled_from([" | ", " && ", " || ", "; ", " > ", " < ", "\n", " & "]),
                                min_size=len(parts) - 1, max_size=len(parts) - 1).map(
             lambda seps: "".join(p + s for p, s in zip(parts, seps + [""])))),
     st.text(max_size=40),
+    st.sampled_from([
+        "for i in 1 2 3; do echo $i; done", "while true; do :; done", "f() { f; }; f",
+        "if test -d /tmp; then echo y; else echo n; fi", "case x in x) echo x;; esac",
+        "{ echo a; echo b; } > grouped; cat grouped", "(cd /; X=1); echo $X", "cat <<E\nbody\nE",
+        "x=1; [[ $x == 1 ]] && echo one", "sleep 0.5 &", "sleep 0.25", "curl http://intranet.office.test/",
+        "sudo -u root whoami", "apt install nothing", "n=0; until [ $n -ge 3 ]; do n=$((n+1)); done",
+        "read a b <<E\n1 2\nE\necho $a", "echo $(echo $(echo deep))", "set -- a; shift; echo $#",
+    ]),
 )
 small_json = st.recursive(
     st.none() | st.booleans() | st.integers(-2**63, 2**64 - 1) | st.floats(allow_nan=False, allow_infinity=False)

@@ -21,6 +21,7 @@ class FakeKernel final : public shell::KernelHost {
   uint64_t tick = 100;
   uint64_t step = 0;
   uint64_t next_entropy = 7;
+  bool clock = true;  // whether now() answers; a probe switches it on
   std::optional<SimError> failure;
   std::vector<protocol::HttpRequest> sent;
   std::vector<uint64_t> exited;
@@ -35,7 +36,10 @@ class FakeKernel final : public shell::KernelHost {
     return std::unexpected(std::string("unused"));
   }
   uint64_t entropy() override { return next_entropy++; }
-  std::optional<uint64_t> now() override { return tick; }
+  std::optional<uint64_t> now() override {
+    if (!clock) return std::nullopt;
+    return tick;
+  }
   Result<protocol::HttpResponse> request(const protocol::HttpRequest& request) override {
     sent.push_back(request);
     tick += step;
@@ -49,6 +53,7 @@ class FakeKernel final : public shell::KernelHost {
   }
   Result<std::string> tcp_probe(std::string_view host, uint16_t) override {
     tick += step;
+    clock = true;
     if (failure) return std::unexpected(*failure);
     return std::string(host == "localhost" ? "127.0.0.1" : "10.0.0.9");
   }
@@ -209,6 +214,13 @@ TEST(ComputerHost, NamesAndConnections) {
   host.port_counter = 65535;
   EXPECT_EQ(host.tcp_connect("shop", 1)->local_port, (32769 + 19999 + 65535) % 65536);
   EXPECT_EQ(host.port_counter, 0);
+
+  // Elapsed time needs both clock readings: one taken before a clock existed
+  // is not a reading of 0.
+  f.kernel.step = 5;
+  EXPECT_EQ(host.tcp_connect("shop", 1)->elapsed_us, 5u);
+  f.kernel.clock = false;
+  EXPECT_EQ(host.tcp_connect("shop", 1)->elapsed_us, 0u);
 }
 
 TEST(NetworkErrorKind, ByCodeThenMessage) {
@@ -237,27 +249,31 @@ TEST(NetworkErrorKind, ByCodeThenMessage) {
 
 TEST(ComputerHost, RunCommand) {
   Fixture f;
-  // Without the shell's search only program files on the PATH are found.
-  EXPECT_EQ(f.host.run_command({Strings{"echo", "x"}, {}, {}, {}}).error(), FsErrorKind::NotFound);
-  EXPECT_EQ(f.host.run_command({Strings{}, {}, {}, {}}).error(), FsErrorKind::NotFound);
-
-  std::string searched_cwd, searched_path;
-  static std::string* cwd_seen;
-  static std::string* path_seen;
-  cwd_seen = &searched_cwd;
-  path_seen = &searched_path;
-  program_search() = [](const Computer& m, std::string_view program) {
-    *cwd_seen = m.cwd;
-    *path_seen = m.env.at("PATH");
-    return program == "echo" || program == "pwd";
+  ASSERT_TRUE(f.machine.vfs.put_dir_all("/x", "alice", 0));
+  ASSERT_TRUE(f.machine.vfs.put_file("/x/tool", bytes("echo t\n"), "alice", 0));
+  const HeaderList child_path{{"PATH", "/nowhere"}, {"PATH", "/x"}};  // a later entry wins
+  // The program is looked up with the child's directory and PATH.
+  const std::vector<std::pair<CommandRequest, bool>> searches = {
+      {{Strings{}, {}, {}, {}}, false},
+      {{Strings{"nosuch"}, {}, {}, {}}, false},
+      {{Strings{"tool"}, {}, {}, {}}, false},
+      {{Strings{"tool"}, {}, {}, child_path}, true},
+      {{Strings{"tool"}, {}, {}, HeaderList{{"HOME", "/"}}}, false},
+      {{Strings{"./tool"}, {}, std::string("/x"), {}}, true},
+      {{Strings{"ECHO"}, {}, {}, {}}, true},
   };
-  const auto quoted = f.host.run_command(
-      {Strings{"echo", "it's"}, {}, std::string("/tmp"), HeaderList{{"PATH", "/x"}}});
+  for (const auto& [request, found] : searches) {
+    const auto r = f.host.run_command(request);
+    EXPECT_EQ(r.has_value(), found) << std::get<Strings>(request.command).size();
+    if (!found) {
+      EXPECT_EQ(r.error(), FsErrorKind::NotFound);
+    }
+  }
+
+  const auto quoted = f.host.run_command({Strings{"echo", "it's"}, {}, std::string("/tmp"), {}});
   ASSERT_TRUE(quoted.has_value());
   EXPECT_EQ(quoted->stdout, "it's\n");
   EXPECT_EQ(quoted->status, 0);
-  EXPECT_EQ(searched_cwd, "/tmp");
-  EXPECT_EQ(searched_path, "/x");
 
   const auto pwd = f.host.run_command({std::string("pwd"), {}, std::string("../.."), {}});
   ASSERT_TRUE(pwd.has_value());
@@ -269,8 +285,14 @@ TEST(ComputerHost, RunCommand) {
   const auto failing = f.host.run_command({std::string("cat /none"), {}, {}, {}});
   ASSERT_TRUE(failing.has_value());  // a failing command is still a run
   EXPECT_NE(failing->status, 0);
-  program_search() = nullptr;
+  const auto input = f.host.run_command({std::string("cat"), bytes("in"), {}, {}});
+  ASSERT_TRUE(input.has_value());
+  EXPECT_EQ(input->stdout, "in");
 
+  // What the child changes of its directory and variables stays with it.
+  const auto changes = f.host.run_command({std::string("export Z=1; cd /tmp"), {}, {}, {}});
+  ASSERT_TRUE(changes.has_value());
+  EXPECT_EQ(changes->status, 0);
   EXPECT_EQ(f.machine.cwd, "/home/alice");
   EXPECT_EQ(f.machine.env.at("PATH"), "/bin:/usr/bin");
   EXPECT_EQ(f.machine.env.size(), 3u);

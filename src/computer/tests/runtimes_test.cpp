@@ -333,12 +333,15 @@ TEST_F(Runtimes, ScriptTimeSaturatesAndMissingRuntimes) {
   EXPECT_FALSE(machine.session.has_value());
 }
 
-TEST_F(Runtimes, EnvironmentPairsInNameOrder) {
+TEST_F(Runtimes, EnvironmentEntriesInNameOrderWithoutPositionals) {
   machine.env["A"] = "1";
-  const auto pairs = environment_pairs(machine);
-  ASSERT_EQ(pairs.size(), 4u);
-  EXPECT_EQ(pairs.front(), (std::pair<std::string, std::string>{"A", "1"}));
-  EXPECT_EQ(pairs.back().first, "USER");
+  machine.env["_X"] = "2";
+  for (const char* skipped : {"1X", "-x", "#", "0", ""}) machine.env[skipped] = "no";
+  const auto pairs = env_entries(machine);
+  std::vector<std::string> names;
+  for (const auto& [name, value] : pairs) names.push_back(name);
+  EXPECT_EQ(names, (Strings{"A", "HOME", "PATH", "USER", "_X"}));
+  EXPECT_EQ(pairs.front().second, "1");
 }
 
 }  // namespace

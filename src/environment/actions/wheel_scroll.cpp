@@ -7,7 +7,7 @@
 #include "common/arith.hpp"
 #include "environment/actions/pane_offsets.hpp"
 #include "environment/core/action_errors.hpp"
-#include "environment/core/decimal.hpp"
+#include "common/decimal.hpp"
 #include "environment/core/world.hpp"
 #include "environment/desktop/machine_scene.hpp"
 #include "scene/geometry.hpp"

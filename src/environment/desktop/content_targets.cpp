@@ -9,7 +9,7 @@
 
 #include "applications/text_wrap.hpp"
 #include "common/arith.hpp"
-#include "environment/core/decimal.hpp"
+#include "common/decimal.hpp"
 #include "environment/core/world.hpp"
 #include "scene/geometry.hpp"
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string_view>
 
-#include "environment/core/decimal.hpp"
+#include "common/decimal.hpp"
 #include "environment/desktop/scene_finish.hpp"
 
 namespace zl::environment::desktop {

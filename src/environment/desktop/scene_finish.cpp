@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "common/json_writer.hpp"
-#include "environment/core/decimal.hpp"
+#include "common/decimal.hpp"
 #include "environment/core/session_digest.hpp"
 #include "environment/desktop/content_targets.hpp"
 #include "environment/desktop/node_states.hpp"

@@ -2,7 +2,7 @@
 
 #include "applications/app_catalog.hpp"
 #include "computer/computer.hpp"
-#include "computer/shell.hpp"
+#include "computer/shell/exec.hpp"
 #include "environment/core/action_errors.hpp"
 #include "environment/core/world.hpp"
 #include "environment/desktop/applications.hpp"

@@ -7,7 +7,7 @@
 #include "applications/file_tabs.hpp"
 #include "applications/window_input.hpp"
 #include "environment/core/action_errors.hpp"
-#include "environment/core/decimal.hpp"
+#include "common/decimal.hpp"
 #include "environment/core/world.hpp"
 #include "environment/desktop/applications.hpp"
 #include "environment/desktop/browser_focus.hpp"

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "environment/core/action_errors.hpp"
-#include "environment/core/decimal.hpp"
+#include "common/decimal.hpp"
 #include "environment/core/world.hpp"
 #include "environment/desktop/browser_focus.hpp"
 

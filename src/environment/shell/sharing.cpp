@@ -8,7 +8,7 @@
 #include "browser/browser_state.hpp"
 #include "computer/computer.hpp"
 #include "environment/core/action_errors.hpp"
-#include "environment/core/decimal.hpp"
+#include "common/decimal.hpp"
 #include "environment/core/world.hpp"
 #include "environment/desktop/browser_actions.hpp"
 #include "environment/effects/effect_runner.hpp"

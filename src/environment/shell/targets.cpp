@@ -10,7 +10,7 @@
 
 #include "computer/computer.hpp"
 #include "environment/core/action_errors.hpp"
-#include "environment/core/decimal.hpp"
+#include "common/decimal.hpp"
 #include "environment/core/world.hpp"
 #include "environment/desktop/applications.hpp"
 #include "environment/desktop/browser_actions.hpp"

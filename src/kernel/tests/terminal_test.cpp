@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/json_writer.hpp"
+#include "computer/shell/runner.hpp"
 #include "kernel/kernel_host.hpp"
 #include "tests/support/machine_world.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "computer/shell.hpp"
+#include "computer/shell/exec.hpp"
 #include "environment/actions/families.hpp"
 #include "environment/desktop/terminal_open.hpp"
 #include "kernel/files.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "environment/core/decimal.hpp"
+#include "common/decimal.hpp"
 #include "environment/shell/interactions.hpp"
 #include "environment/shell/power.hpp"
 #include "environment/shell/recents.hpp"

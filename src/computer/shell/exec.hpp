@@ -1,13 +1,6 @@
 #pragma once
-// The machine's shell as the kernel calls it: one command line in, one
-// ExecResult out, and the host through which commands reach the world.
-//
-// This is the smallest shell that keeps the runner's contract (its two
-// limits, one process per line, the process released through the host): a
-// line is split into words with simple quoting and runs one built-in command
-// (echo, pwd, cd, cat, ls, true, false, mkdir, touch). The real shell, with
-// its parser, expansions, pipelines and tools, replaces it behind the same
-// entry point.
+// What a command line answers (ExecResult) and the host through which the
+// shell, its tools and the interpreters reach the world for one command.
 
 #include <cstdint>
 #include <expected>
@@ -59,23 +52,5 @@ class KernelHost {
   // 9. Checks that a TCP port answers; gives the peer's address.
   virtual Result<std::string> tcp_probe(std::string_view host, uint16_t port) = 0;
 };
-
-inline constexpr uint32_t k_max_depth = 32;
-inline constexpr size_t k_max_line_bytes = 65536;
-
-// Runs one command line on the machine at world time `now`. Never fails:
-// every error comes back inside the result.
-ExecResult run_command_line(computer::Computer& machine, std::string_view line, uint64_t now,
-                            KernelHost& host, uint32_t depth, std::optional<std::string> stdin);
-
-// Whether a program name can be run on the machine: a name holding "/"
-// that resolves against the working directory, a built-in command (its
-// ASCII lower case), or a node found through the machine's PATH (default
-// "/bin:/usr/bin"; ";"-separated for the winshell dialect). Reads only.
-bool find_in_path(const computer::Computer& machine, std::string_view program);
-
-// Whole-text match of a pattern with "*", "?" and "[...]" (with "!" or "^"
-// negation and ranges); "\" makes the next character literal.
-bool glob_match(std::string_view pattern, std::string_view text);
 
 }  // namespace zl::shell

@@ -1,6 +1,6 @@
-#include "environment/core/decimal.hpp"
+#include "common/decimal.hpp"
 
-namespace zl::environment::inline core {
+namespace zl {
 
 std::optional<uint64_t> parse_decimal(std::string_view text, uint64_t max) {
   if (text.starts_with('+')) text.remove_prefix(1);
@@ -15,4 +15,4 @@ std::optional<uint64_t> parse_decimal(std::string_view text, uint64_t max) {
   return value;
 }
 
-}  // namespace zl::environment::inline core
+}  // namespace zl
