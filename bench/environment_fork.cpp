@@ -4,6 +4,7 @@
 // unchanged and of a changed picture; the trajectory of a long history.
 // Small and large cases run side by side so their figures compare directly.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -205,6 +206,40 @@ void BM_RenderFull(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderFull)->Unit(benchmark::kMicrosecond);
+
+// Heap bytes a world keeps per byte written by filesystem.v1 steps (the
+// file, the kernel's records and the step journal together), reported as a
+// counter; the floor is 1, the file alone.
+void BM_MemoryPerByteWrittenThroughSteps(benchmark::State& state) {
+  constexpr size_t k_file_bytes = 1 << 20;
+  constexpr int k_writes = 10;
+  for (auto _ : state) {
+    Setup s = build();
+    env::EnvironmentConfig config;
+    config.actor = "writer";
+    config.machines = {"workstation"};
+    config.actions = {"filesystem.v1"};
+    config.observations = {"semantic.v1"};
+    auto session = env::open_session(s.world, config);
+    if (!session) std::abort();
+    const std::string home = env::new_machine_session(s.world, "workstation").desktop.home;
+    std::vector<std::vector<env::ActionEnvelope>> writes;
+    for (int i = 0; i < k_writes; ++i) {
+      zl::Json payload{{"path", home + "/written-" + std::to_string(i) + ".txt"},
+                       {"content", std::string(k_file_bytes, static_cast<char>('a' + i))}};
+      writes.push_back({{"filesystem.v1", "write", "workstation", std::move(payload)}});
+    }
+    const struct mallinfo2 start = mallinfo2();
+    for (const auto& write : writes) {
+      if (!env::step(s.world, *session, write)) std::abort();
+    }
+    const struct mallinfo2 end = mallinfo2();
+    const double kept = static_cast<double>(end.uordblks + end.hblkhd) -
+                        static_cast<double>(start.uordblks + start.hblkhd);
+    state.counters["bytes_per_byte"] = kept / static_cast<double>(k_file_bytes * k_writes);
+  }
+}
+BENCHMARK(BM_MemoryPerByteWrittenThroughSteps)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Trajectory(benchmark::State& state) {
   Setup s = build();

@@ -127,15 +127,21 @@ void BM_DigestAfterSmallWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_DigestAfterSmallWrite)->Apply(worlds);
 
+// Heap in use, large blocks served by mapping pages included.
+size_t heap_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
 // Heap bytes the kernel keeps per byte written through it (file contents and
-// journal together), reported as a counter.
+// journal together), reported as a counter; the floor is 1, the file alone.
 void BM_MemoryPerByteWritten(benchmark::State& state) {
   const uint64_t total = 10 << 20;
   for (auto _ : state) {
     kernel::Kernel k = empty_world();
-    const size_t before = mallinfo2().uordblks;
+    const size_t before = heap_in_use();
     write_files(k, total);
-    const size_t after = mallinfo2().uordblks;
+    const size_t after = heap_in_use();
     state.counters["bytes_per_byte"] =
         static_cast<double>(after - before) / static_cast<double>(total);
   }

@@ -3,6 +3,7 @@
 // the service's own handling of the same request (the floor: what is left
 // when the network and the scheduler cost nothing).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -59,6 +60,33 @@ void RoundTrip(benchmark::State& state, const char* url) {
 BENCHMARK_CAPTURE(RoundTrip, page, "http://intranet.office.test/")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RoundTrip, asset, "http://intranet.office.test/hours.txt")
     ->Unit(benchmark::kMicrosecond);
+
+// Heap in use, large blocks served by mapping pages included.
+size_t heap_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// Heap bytes the journal keeps per byte of a request body (the request
+// record; the site answers a short refusal), reported as a counter: held
+// as bytes, a body byte costs one byte, against the one byte of the body
+// itself as the floor.
+void JournalBytesPerBodyByte(benchmark::State& state) {
+  const kernel::Kernel base = build();
+  protocol::HttpRequest post = get("http://intranet.office.test/upload");
+  post.method = "POST";
+  post.body.assign(1 << 20, 'x');
+  for (auto _ : state) {
+    kernel::Kernel k = base;
+    const size_t before = heap_in_use();
+    auto answer = kernel::request_and_wait(k, "workstation", "agent", post);
+    if (!answer) std::abort();
+    const size_t after = heap_in_use();
+    state.counters["bytes_per_body_byte"] =
+        static_cast<double>(after - before) / static_cast<double>(post.body.size());
+  }
+}
+BENCHMARK(JournalBytesPerBodyByte)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ServiceAlone(benchmark::State& state, const char* path) {
   const kernel::Kernel k = build();

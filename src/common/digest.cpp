@@ -17,6 +17,12 @@ Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
     panic("sha256 context could not be created");
 }
 
+Sha256::Sha256(const Sha256& other) : ctx_(EVP_MD_CTX_new()) {
+  if (ctx_ == nullptr || EVP_MD_CTX_copy_ex(static_cast<EVP_MD_CTX*>(ctx_),
+                                            static_cast<const EVP_MD_CTX*>(other.ctx_)) != 1)
+    panic("sha256 context could not be copied");
+}
+
 Sha256::~Sha256() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_)); }
 
 void Sha256::update(std::string_view data) {

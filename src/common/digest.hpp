@@ -17,7 +17,10 @@ class Sha256 {
  public:
   Sha256();
   ~Sha256();
-  Sha256(const Sha256&) = delete;
+  // A copy carries on from the same point: hashing a common beginning once
+  // and finishing it several ways.
+  Sha256(const Sha256& other);
+  Sha256(Sha256&& other) noexcept : ctx_(other.ctx_) { other.ctx_ = nullptr; }
   Sha256& operator=(const Sha256&) = delete;
   void update(std::string_view data);
   Sha256Digest finish();

@@ -20,6 +20,32 @@ VfsResult<void> Vfs::check_access(std::string_view path, std::string_view user, 
                                   bool write, bool execute) const {
   if (is_superuser(user)) return {};
   const std::vector<std::string> names = split_path(normalize_path("/", path));
+  const uint16_t need = requested_bits(read, write, execute);
+  // Without symbolic links every prefix names the node one step below the
+  // previous one: walk down once. A link, or a missing name, takes the
+  // general form below, which resolves each prefix as written.
+  {
+    uint64_t current = k_root;
+    std::string walked;
+    bool direct = true;
+    for (size_t i = 0; i < names.size() && direct; ++i) {
+      const auto child = lookup_child(current, names[i]);
+      if (!child || std::holds_alternative<InodeKind::Symlink>(node(*child).kind.value)) {
+        direct = false;
+        break;
+      }
+      walked += '/';
+      walked += names[i];
+      if (i + 1 < names.size() && (class_bits(node(*child), user) & 1) == 0) {
+        return vfs_fail(K::PermissionDenied, walked);
+      }
+      current = *child;
+    }
+    if (direct) {
+      if ((class_bits(node(current), user) & need) != need) return vfs_fail(K::PermissionDenied, path);
+      return {};
+    }
+  }
   std::string prefix;
   // Every directory named by the path's own prefixes must allow search; the
   // root itself is never tested.
@@ -30,7 +56,6 @@ VfsResult<void> Vfs::check_access(std::string_view path, std::string_view user, 
     if ((class_bits(node(id), user) & 1) == 0) return vfs_fail(K::PermissionDenied, prefix);
   }
   const uint64_t id = ZL_TRY(resolve(path, true));
-  const uint16_t need = requested_bits(read, write, execute);
   if ((class_bits(node(id), user) & need) != need) return vfs_fail(K::PermissionDenied, path);
   return {};
 }

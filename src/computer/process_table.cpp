@@ -100,8 +100,19 @@ std::expected<void, std::string> ProcessTable::bind_listener(uint64_t pid,
 }
 
 uint64_t rss_for_command(std::string_view command) {
+  // The first word that is not an assignment. Scanned in place: a shell
+  // line's command text can be a whole script, and only its start matters.
   std::string_view word;
-  for (const std::string_view w : split_white_space(command)) {
+  std::string_view rest = command;
+  while (!rest.empty()) {
+    if (const size_t space = white_space_at(rest)) {
+      rest.remove_prefix(space);
+      continue;
+    }
+    size_t end = 0;
+    while (end < rest.size() && white_space_at(rest.substr(end)) == 0) ++end;
+    const std::string_view w = rest.substr(0, end);
+    rest.remove_prefix(end);
     if (w.find('=') == std::string_view::npos) {
       word = w;
       break;

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "common/ascii.hpp"
+#include "common/civil.hpp"
 #include "common/utf8.hpp"
+#include "computer/computer.hpp"
 #include "computer/path.hpp"
 #include "computer/shell/expand.hpp"
 #include "computer/white_space.hpp"
@@ -69,6 +71,11 @@ std::string fs_text(const computer::VfsError& error) { return error.display(); }
 
 }  // namespace
 
+std::string default_home(const computer::Computer& machine) {
+  if (const auto home = machine.env.find("HOME"); home != machine.env.end()) return home->second;
+  return "/home/" + machine.user;
+}
+
 std::string files_dir(std::string_view home) { return trash_root(home) + "/files"; }
 std::string info_dir(std::string_view home) { return trash_root(home) + "/info"; }
 
@@ -94,16 +101,10 @@ std::string format_deletion_date(uint64_t now) {
   const uint64_t seconds = now / 1000000 + k_epoch_offset_s;
   const uint64_t days = seconds / 86400;
   const uint64_t rest = seconds % 86400;
-  // Civil date from days since 1970-01-01 (proleptic Gregorian, era-based).
-  const uint64_t z = days + 719468;
-  const uint64_t era = z / 146097;
-  const uint64_t doe = z - era * 146097;
-  const uint64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const uint64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const uint64_t mp = (5 * doy + 2) / 153;
-  const uint64_t day = doy - (153 * mp + 2) / 5 + 1;
-  const uint64_t month = mp < 10 ? mp + 3 : mp - 9;
-  const uint64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  const CivilDate date = civil_from_days(static_cast<int64_t>(days));
+  const auto year = static_cast<uint64_t>(date.year);
+  const uint64_t month = date.month;
+  const uint64_t day = date.day;
   char text[64];
   std::snprintf(text, sizeof text, "%04llu-%02llu-%02lluT%02llu:%02llu:%02llu",
                 static_cast<unsigned long long>(year), static_cast<unsigned long long>(month),
@@ -113,8 +114,8 @@ std::string format_deletion_date(uint64_t now) {
   return text;
 }
 
-Result<std::string> move_to_trash(computer::Vfs& vfs, std::string_view user, std::string_view home,
-                                  std::string_view path, uint64_t now) {
+Result<std::string> put(computer::Vfs& vfs, std::string_view user, std::string_view home,
+                        std::string_view path, uint64_t now) {
   const std::string absolute = computer::normalize_path("/", path);
   const std::string root = trash_root(home);
   const std::string quoted = "cannot trash '" + absolute + "': ";
@@ -149,7 +150,7 @@ Result<std::string> move_to_trash(computer::Vfs& vfs, std::string_view user, std
   return name;
 }
 
-std::vector<TrashItem> list_items(const computer::Vfs& vfs, std::string_view home) {
+std::vector<TrashItem> list(const computer::Vfs& vfs, std::string_view home) {
   std::vector<TrashItem> items;
   const auto names = vfs.read_dir(info_dir(home));
   if (!names) return items;
@@ -181,7 +182,7 @@ std::vector<TrashItem> list_items(const computer::Vfs& vfs, std::string_view hom
 }
 
 uint64_t empty(computer::Vfs& vfs, std::string_view user, std::string_view home) {
-  const std::vector<TrashItem> items = list_items(vfs, home);
+  const std::vector<TrashItem> items = list(vfs, home);
   for (const TrashItem& item : items) {
     (void)vfs.remove(item.path, true, user);
     (void)vfs.remove(record_path(home, item.name), false, user);
@@ -193,9 +194,9 @@ uint64_t empty(computer::Vfs& vfs, std::string_view user, std::string_view home)
   return items.size();
 }
 
-std::vector<TrashItem> find_items(const computer::Vfs& vfs, std::string_view home,
-                                  std::string_view query) {
-  std::vector<TrashItem> items = list_items(vfs, home);
+std::vector<TrashItem> find(const computer::Vfs& vfs, std::string_view home,
+                            std::string_view query) {
+  std::vector<TrashItem> items = list(vfs, home);
   if (query.empty()) return items;
   std::vector<TrashItem> found;
   for (const TrashItem& item : items) {
@@ -229,7 +230,7 @@ Result<std::string> restore_item(computer::Vfs& vfs, std::string_view user, std:
   std::string parent = trim_trailing_slashes(item.original);
   parent = parent.substr(0, parent.rfind('/') == std::string::npos ? 0 : parent.rfind('/'));
   if (parent.empty()) parent = "/";
-  if (!vfs.metadata(parent, true)) {
+  if (!vfs.metadata(parent, false)) {
     if (auto r = vfs.create_dir_all(parent, user, now); !r)
       return fail(ErrorCode::computer, fs_text(r.error()));
   }

@@ -6,6 +6,7 @@
 #include "common/ascii.hpp"
 #include "common/error.hpp"
 #include "computer/path.hpp"
+#include "computer/permissions.hpp"
 
 namespace zl::computer {
 
@@ -142,7 +143,17 @@ VfsResult<Metadata> Vfs::metadata(std::string_view path, bool follow) const {
 VfsResult<uint64_t> Vfs::insert_node(std::string_view path, InodeKind kind, std::string_view user,
                                      uint64_t now) {
   const auto [parent, name] = ZL_TRY(parent_of(path));
+  return insert_child(parent, name, path, std::move(kind), user, now);
+}
+
+VfsResult<uint64_t> Vfs::insert_child(uint64_t parent, std::string_view name,
+                                      std::string_view path, InodeKind kind,
+                                      std::string_view user, uint64_t now) {
   if (lookup_child(parent, name)) return vfs_fail(K::AlreadyExists, path);
+  // Every walk over a path costs its length, and every tree walk the depth
+  // times that: a bound on the length keeps a tree built from one 64 KiB
+  // command line from making later commands quadratic in it.
+  if (path.size() > k_max_path_bytes) return vfs_fail(K::InvalidPath, path);
   const Inode& parent_node = node(parent);
   if (!parent_node.is_dir()) return vfs_fail(K::NotADirectory, path);
   if (!storable_name(name)) return vfs_fail(K::InvalidPath, path);
@@ -197,25 +208,28 @@ VfsResult<std::vector<std::string>> Vfs::read_dir_checked(std::string_view path,
 
 VfsResult<void> Vfs::put_file(std::string_view path, Bytes content, std::string_view user,
                               uint64_t now, int depth) {
+  return put_content(path, std::make_shared<const Bytes>(std::move(content)), user, now, depth);
+}
+
+VfsResult<void> Vfs::put_content(std::string_view path, std::shared_ptr<const Bytes> content,
+                                 std::string_view user, uint64_t now, int depth) {
   if (depth > k_max_link_depth) return vfs_fail(K::TooManySymlinks, "");
   if (const auto self = resolve(path, false)) {
     if (const auto* link = std::get_if<InodeKind::Symlink>(&node(*self).kind.value)) {
       const std::string target = normalize_path(parent_path(path), link->target);
-      return put_file(target, std::move(content), user, now, depth + 1);
+      return put_content(target, std::move(content), user, now, depth + 1);
     }
   }
   const auto found = resolve(path, true);
   if (found) {
     if (!node(*found).is_file()) return vfs_fail(K::IsADirectory, path);
     Inode& file = node_mut(*found);
-    file.kind.value = InodeKind::File{std::make_shared<const Bytes>(std::move(content))};
+    file.kind.value = InodeKind::File{std::move(content)};
     file.modified = file.changed = now;
     return {};
   }
   if (found.error().kind != K::NotFound) return std::unexpected(found.error());
-  ZL_TRY(insert_node(path,
-                     InodeKind{InodeKind::File{std::make_shared<const Bytes>(std::move(content))}},
-                     user, now));
+  ZL_TRY(insert_node(path, InodeKind{InodeKind::File{std::move(content)}}, user, now));
   return {};
 }
 
@@ -232,10 +246,42 @@ VfsResult<void> Vfs::append_file(std::string_view path, const Bytes& content, st
 }
 
 VfsResult<void> Vfs::create_dir_all(std::string_view path, std::string_view user, uint64_t now) {
+  const bool superuser = is_superuser(user);
   std::string prefix;
+  // While no symbolic link has been met, the walk goes on from the node the
+  // prefix names instead of resolving every prefix again from the root:
+  // each step then checks only what the per-prefix checks would add (the
+  // earlier prefixes were checked by the earlier steps), so a deep path costs
+  // one pass. A link hands the rest to the general per-prefix form.
+  uint64_t current = k_root;
+  bool direct = true;
   for (const std::string& name : split_path(normalize_path("/", path))) {
+    const size_t parent_size = prefix.size();
     prefix += '/';
     prefix += name;
+    if (direct) {
+      const auto child = lookup_child(current, name);
+      const Inode* found = child ? &node(*child) : nullptr;
+      if (found && !std::holds_alternative<InodeKind::Symlink>(found->kind.value)) {
+        if (!superuser && (class_bits(*found, user) & 1) == 0) {
+          return vfs_fail(K::PermissionDenied, prefix);
+        }
+        if (!found->is_dir()) return vfs_fail(K::NotADirectory, prefix);
+        current = *child;
+        continue;
+      }
+      if (!found) {
+        if (!superuser && (class_bits(node(current), user) & 3) != 3) {
+          return vfs_fail(K::PermissionDenied,
+                          parent_size == 0 ? std::string_view("/")
+                                           : std::string_view(prefix).substr(0, parent_size));
+        }
+        current = ZL_TRY(
+            insert_child(current, name, prefix, InodeKind{InodeKind::Directory{}}, user, now));
+        continue;
+      }
+      direct = false;
+    }
     if (resolve(prefix, true)) {
       ZL_TRY(check_access(prefix, user, false, false, true));
       const Metadata meta = ZL_TRY(metadata(prefix, true));

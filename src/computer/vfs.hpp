@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,6 +44,9 @@ struct Metadata {
   std::optional<std::string> target;  // a symbolic link's target
   bool operator==(const Metadata&) const = default;
 };
+
+// The longest absolute path a new node may have, in bytes.
+inline constexpr size_t k_max_path_bytes = 4096;
 
 class Vfs {
  public:
@@ -75,6 +79,9 @@ class Vfs {
   // group follows a setgid parent.
   VfsResult<uint64_t> insert_node(std::string_view path, InodeKind kind, std::string_view user,
                                   uint64_t now);
+  // The same under a parent already found; `path` names the new node in errors.
+  VfsResult<uint64_t> insert_child(uint64_t parent, std::string_view name, std::string_view path,
+                                   InodeKind kind, std::string_view user, uint64_t now);
 
   // ---- permissions (permissions.cpp) -----------------------------------------
   // Search on every directory prefix, then the requested rights on the node.
@@ -98,6 +105,10 @@ class Vfs {
   // symbolic link writes (and if need be creates) its target.
   VfsResult<void> put_file(std::string_view path, Bytes content, std::string_view user,
                            uint64_t now, int depth = 0);
+  // The same with content held elsewhere too (a journal record): the file
+  // shares the buffer instead of copying it.
+  VfsResult<void> put_content(std::string_view path, std::shared_ptr<const Bytes> content,
+                              std::string_view user, uint64_t now, int depth = 0);
   VfsResult<void> append_file(std::string_view path, const Bytes& content, std::string_view user,
                               uint64_t now);
   // A directory and its missing parents, as a user.
@@ -118,6 +129,8 @@ class Vfs {
   // ---- user operations (vfs_user.cpp) --------------------------------------
   VfsResult<void> write_file(std::string_view path, Bytes content, std::string_view user,
                              uint64_t now);
+  VfsResult<void> write_content(std::string_view path, std::shared_ptr<const Bytes> content,
+                                std::string_view user, uint64_t now);
   VfsResult<void> append_as_user(std::string_view path, const Bytes& content, std::string_view user,
                                  uint64_t now);
   VfsResult<void> hard_link(std::string_view target, std::string_view link);

@@ -21,13 +21,18 @@ std::string without_trailing_slash(const std::string& normalized) {
 
 VfsResult<void> Vfs::write_file(std::string_view path, Bytes content, std::string_view user,
                                 uint64_t now) {
+  return write_content(path, std::make_shared<const Bytes>(std::move(content)), user, now);
+}
+
+VfsResult<void> Vfs::write_content(std::string_view path, std::shared_ptr<const Bytes> content,
+                                   std::string_view user, uint64_t now) {
   if (resolve(path, true)) {
     ZL_TRY(check_access(path, user, false, true, false));
   } else {
     // Whatever kept the path from resolving, the parent decides.
     ZL_TRY(check_parent_writable(path, user));
   }
-  return put_file(path, std::move(content), user, now);
+  return put_content(path, std::move(content), user, now);
 }
 
 VfsResult<void> Vfs::append_as_user(std::string_view path, const Bytes& content,

@@ -7,6 +7,7 @@
 #include "kernel/journal.hpp"
 #include "kernel/value.hpp"
 #include "network/network.hpp"
+#include "protocol/http.hpp"
 
 namespace zl::kernel {
 namespace {
@@ -106,7 +107,7 @@ Result<void> deliver_answer(Kernel& kernel, const PendingHttp& pending,
                             const protocol::HttpExchange& result) {
   Json data = Json::object();
   data["id"] = pending.id;
-  data["response"] = result_to_value(result);
+  data["response"] = protocol::exchange_to_value(result, protocol::BodyForm::bytes);
   journal_append(kernel, "http.completed", pending.machine, pending.actor, std::move(data));
 
   if (!pending.reply) {

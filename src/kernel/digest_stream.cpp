@@ -32,8 +32,7 @@ void write(json::Writer& out, const T& value) {
 
 }  // namespace
 
-void write_state_text(const Kernel& kernel, json::TextSink& sink) {
-  const State& state = *kernel.state;
+void write_state_beginning(const Kernel& kernel, json::TextSink& sink) {
   json::Writer out(sink);
   out.set_sorted_keys(true);
   out.begin_array();
@@ -42,6 +41,15 @@ void write_state_text(const Kernel& kernel, json::TextSink& sink) {
   // its value form stays small.
   out.value(to_value(*kernel.definition));
   write(out, kernel.modules);
+  out.flush();
+}
+
+void write_state_rest(const Kernel& kernel, json::TextSink& sink) {
+  const State& state = *kernel.state;
+  // The rest continues the array the beginning opened.
+  sink.write(",");
+  json::Writer out(sink);
+  out.set_sorted_keys(true);
   write(out, state.clock);
   write(out, state.determinism);
   write(out, state.computers);
@@ -53,6 +61,11 @@ void write_state_text(const Kernel& kernel, json::TextSink& sink) {
   out.u64(state.events->size());
   out.end_array();
   out.flush();
+}
+
+void write_state_text(const Kernel& kernel, json::TextSink& sink) {
+  write_state_beginning(kernel, sink);
+  write_state_rest(kernel, sink);
 }
 
 }  // namespace zl::kernel

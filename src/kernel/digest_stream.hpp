@@ -14,4 +14,10 @@ namespace zl::kernel {
 // Writes the whole array into `sink`, flushing at the end.
 void write_state_text(const Kernel& kernel, json::TextSink& sink);
 
+// The same text in two pieces: the beginning, which only the definition and
+// the module versions decide (the opening bracket, engine, definition and
+// modules), and the rest from the separator before the clock to the end.
+void write_state_beginning(const Kernel& kernel, json::TextSink& sink);
+void write_state_rest(const Kernel& kernel, json::TextSink& sink);
+
 }  // namespace zl::kernel

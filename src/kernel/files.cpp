@@ -1,5 +1,7 @@
 #include "kernel/files.hpp"
 
+#include <memory>
+
 #include "computer/path.hpp"
 #include "computer/trash.hpp"
 #include "kernel/journal.hpp"
@@ -56,9 +58,13 @@ std::string without_trailing_slashes(std::string_view text) {
 Result<void> write_file(Kernel& kernel, std::string_view machine, std::string_view actor,
                         std::string_view path, const std::vector<uint8_t>& bytes) {
   const Target t = ZL_TRY(take(kernel, machine));
-  ZL_TRY(fs_check(t.machine->vfs.write_file(t.resolve(path), bytes, t.machine->user, t.now)));
-  journal(kernel, "filesystem.write", machine, actor,
-          Json{{"bytes", Json::binary(bytes)}, {"path", std::string(path)}});
+  // The file and its journal record hold the one buffer: a written byte is
+  // stored once.
+  auto content = std::make_shared<const computer::Bytes>(bytes);
+  ZL_TRY(fs_check(t.machine->vfs.write_content(t.resolve(path), content, t.machine->user, t.now)));
+  journal(
+      kernel, "filesystem.write", machine, actor,
+      Json{{"bytes", Json::binary(SharedBytes(std::move(content)))}, {"path", std::string(path)}});
   return {};
 }
 
@@ -120,7 +126,7 @@ Result<std::string> trash_path(Kernel& kernel, std::string_view machine, std::st
     home = home_dir(*t.machine);
   }
   const std::string name =
-      ZL_TRY(trash::move_to_trash(t.machine->vfs, t.machine->user, home, victim, t.now));
+      ZL_TRY(trash::put(t.machine->vfs, t.machine->user, home, victim, t.now));
   std::string entry = trash::files_dir(home) + "/" + name;
   journal(kernel, "filesystem.trash", machine, actor,
           Json{{"path", std::string(path)}, {"trash", entry}});
@@ -143,7 +149,7 @@ Result<std::string> restore_from_trash(Kernel& kernel, std::string_view machine,
   if (query.starts_with(prefix)) query.remove_prefix(prefix.size());
   const std::string name = without_trailing_slashes(query);
 
-  const std::vector<trash::TrashItem> found = trash::find_items(t.machine->vfs, home, name);
+  const std::vector<trash::TrashItem> found = trash::find(t.machine->vfs, home, name);
   const std::string quoted = "'" + std::string(item) + "'";
   if (found.empty()) return fail(ErrorCode::not_found, "nothing in the trash matches " + quoted);
   if (found.size() > 1) {

@@ -7,6 +7,7 @@
 #include "kernel/journal.hpp"
 #include "kernel/value.hpp"
 #include "network/network.hpp"
+#include "protocol/http.hpp"
 
 namespace zl::kernel {
 namespace {
@@ -60,7 +61,7 @@ Result<std::string> submit_http(Kernel& kernel, std::string_view machine, std::s
 
   if (!resolved) {
     Json data = Json::object();
-    data["request"] = to_value(request);
+    data["request"] = protocol::request_to_value(request, protocol::BodyForm::bytes);
     data["error"] = network_error_to_value(resolved.error());
     journal_append(kernel, "http.rejected", std::string(machine), std::string(actor),
                    std::move(data));
@@ -71,7 +72,8 @@ Result<std::string> submit_http(Kernel& kernel, std::string_view machine, std::s
   std::string id = ZL_TRY(state.determinism.next_id("http"));
 
   const uint64_t due = resolved->ready_at;
-  Json request_value = to_value(request);
+  // The journal keeps the body as bytes; it reads back as the same numbers.
+  Json request_value = protocol::request_to_value(request, protocol::BodyForm::bytes);
   PendingHttp pending{id,
                       std::string(machine),
                       std::string(actor),

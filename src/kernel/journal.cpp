@@ -16,4 +16,6 @@ void journal_append(Kernel& kernel, std::string_view kind, std::optional<std::st
 
 Json to_value(const EventRecord& record) { return json::to_json(record); }
 
+Json data_value(const EventRecord& record) { return *json::parse(json::to_text(record.data)); }
+
 }  // namespace zl::kernel

@@ -20,6 +20,9 @@ struct EventRecord {
   std::string kind;  // dotted name, e.g. "http.submitted"
   std::optional<std::string> machine;
   std::optional<std::string> actor;
+  // Bytes in it (written files, HTTP bodies) are held as binary values,
+  // stored once and shared with the file they were written to; they read
+  // and export as arrays of numbers (see data_value).
   Json data;
 };
 ZL_JSON_DECLARE(EventRecord);
@@ -34,5 +37,8 @@ void journal_append(Kernel& kernel, std::string_view kind, std::optional<std::st
                     std::optional<std::string> actor, Json data);
 
 Json to_value(const EventRecord& record);
+// The record's data as the journal reads back and exports it: bytes held as
+// bytes (written files, HTTP bodies) come out as arrays of numbers.
+Json data_value(const EventRecord& record);
 
 }  // namespace zl::kernel

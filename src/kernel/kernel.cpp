@@ -20,6 +20,28 @@ void DigestMemo::remember(const Cow<protocol::WorldDefinition>& definition,
   digest_ = std::move(digest);
 }
 
+struct PrefixMemo::Entry {
+  Cow<protocol::WorldDefinition> definition;
+  std::map<std::string, std::string> modules;
+  Sha256 hash;
+};
+
+std::optional<Sha256> PrefixMemo::find(const Cow<protocol::WorldDefinition>& definition,
+                                       const std::map<std::string, std::string>& modules) const {
+  const std::shared_ptr<const Entry> entry = get();
+  if (!entry || !entry->definition.shares_with(definition) || entry->modules != modules)
+    return std::nullopt;
+  return entry->hash;
+}
+
+void PrefixMemo::remember(const Cow<protocol::WorldDefinition>& definition,
+                          const std::map<std::string, std::string>& modules,
+                          const Sha256& hash) const {
+  auto entry = std::make_shared<const Entry>(Entry{definition, modules, hash});
+  std::lock_guard lock(mutex_);
+  entry_ = std::move(entry);
+}
+
 void DigestMemo::clear() {
   std::lock_guard lock(mutex_);
   definition_.reset();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "common/codec_fwd.hpp"
 #include "common/cow.hpp"
+#include "common/digest.hpp"
 #include "common/error.hpp"
 #include "common/json.hpp"
 #include "computer/computer.hpp"
@@ -65,6 +67,38 @@ class DigestMemo {
   mutable std::string digest_;
 };
 
+// The hash of the digest text's beginning, which only the definition and
+// the module versions decide, remembered with them. Every digest after a
+// change starts from it instead of writing and hashing that part again;
+// copies of a kernel share it.
+class PrefixMemo {
+ public:
+  struct Entry;
+  PrefixMemo() = default;
+  PrefixMemo(const PrefixMemo& other) : entry_(other.get()) {}
+  PrefixMemo& operator=(const PrefixMemo& other) {
+    auto entry = other.get();
+    std::lock_guard lock(mutex_);
+    entry_ = std::move(entry);
+    return *this;
+  }
+
+  // The hash state after the beginning, when taken under this definition
+  // and these modules.
+  std::optional<Sha256> find(const Cow<protocol::WorldDefinition>& definition,
+                             const std::map<std::string, std::string>& modules) const;
+  void remember(const Cow<protocol::WorldDefinition>& definition,
+                const std::map<std::string, std::string>& modules, const Sha256& hash) const;
+
+ private:
+  std::shared_ptr<const Entry> get() const {
+    std::lock_guard lock(mutex_);
+    return entry_;
+  }
+  mutable std::mutex mutex_;
+  mutable std::shared_ptr<const Entry> entry_;
+};
+
 struct State {
   Clock clock;
   Determinism determinism;
@@ -107,6 +141,7 @@ struct Kernel {
   std::map<std::string, std::string> modules;  // service kind -> decimal version
   std::map<std::string, PendingHostEffect> external_pending;
   uint64_t host_generation = 0;
+  PrefixMemo digest_prefix;  // not part of the state
 };
 
 // The network node a computer occupies: its `node`, or its id when empty.

@@ -33,11 +33,16 @@ ZL_JSON_DECLARE(HttpResponse);
 // The outcome of one HTTP exchange: the answer, or why there is none.
 using HttpExchange = std::expected<HttpResponse, SimError>;
 
+// How a body appears in a value: an array of byte values, or bytes held as
+// such (a binary value, which writes out as that same array) for values kept
+// in memory for long, such as journal records.
+enum class BodyForm : uint8_t { numbers, bytes };
+
 // JSON values: {code, message[, reason]}; an exchange as {"Ok": response} or
-// {"Err": error}. Bodies are arrays of byte values.
+// {"Err": error}. Bodies are arrays of byte values unless asked otherwise.
 Json error_to_value(const SimError& error);
-Json request_to_value(const HttpRequest& request);
-Json response_to_value(const HttpResponse& response);
-Json exchange_to_value(const HttpExchange& exchange);
+Json request_to_value(const HttpRequest& request, BodyForm body = BodyForm::numbers);
+Json response_to_value(const HttpResponse& response, BodyForm body = BodyForm::numbers);
+Json exchange_to_value(const HttpExchange& exchange, BodyForm body = BodyForm::numbers);
 
 }  // namespace zl::protocol

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "computer/files/file_commands.hpp"
 #include "computer/shell/dispatch.hpp"
+#include "computer/shell/search_commands.hpp"
+#include "computer/shell/system_commands.hpp"
 
 namespace zl::shell {
 
@@ -55,7 +58,8 @@ std::vector<CommandEntry> merged_table() {
   std::vector<CommandEntry> rows;
   for (const std::span<const CommandEntry> family :
        {environment_commands(), output_commands(), process_commands(), service_commands(),
-        http_commands(), script_commands(), package_commands()}) {
+        http_commands(), script_commands(), package_commands(), files::listing_commands(),
+        files::copy_commands(), search_commands(), system_commands()}) {
     rows.insert(rows.end(), family.begin(), family.end());
   }
   std::sort(rows.begin(), rows.end(),

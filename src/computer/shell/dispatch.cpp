@@ -1,6 +1,7 @@
 // The dispatcher: from a command name to what runs it, in a fixed order:
-// the WinShell guard, the language runtimes, the command table, and last the
-// executable files of the machine's file system.
+// the WinShell guard, the language runtimes, the text utilities, the data
+// utilities, the command table, and last the executable files of the
+// machine's file system.
 
 #include "computer/shell/dispatch.hpp"
 
@@ -10,9 +11,11 @@
 
 #include "common/ascii.hpp"
 #include "common/utf8.hpp"
+#include "computer/datautils/datautils.hpp"
 #include "computer/path.hpp"
 #include "computer/runtimes.hpp"
 #include "computer/shell/support.hpp"
+#include "computer/textutils/textutils.hpp"
 
 namespace zl::shell {
 
@@ -159,8 +162,10 @@ CommandOutcome dispatch_command(computer::Computer& machine, std::span<const std
     return to_command_outcome(runtimes::start_runtime(*kind, machine, host, std::move(operands),
                                                       std::move(input), now, depth));
   }
-  // The text and data utility hubs take their names here once they exist;
-  // until then every such name falls through to the table and the files.
+  // The text and data utility hubs take their names here; a hub that
+  // declines leaves the name to the table and the files.
+  if (auto out = textutils::dispatch(call)) return CommandOutcome::finished(std::move(*out));
+  if (auto out = datautils::dispatch(call)) return CommandOutcome::finished(std::move(*out));
   if (const CommandEntry* row = find_command(lname)) return row->run(call);
   return run_executable_file(call);
 }

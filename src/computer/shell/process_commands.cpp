@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/civil.hpp"
 #include "common/decimal.hpp"
 #include "computer/shell/dispatch.hpp"
 #include "computer/shell/support.hpp"
-#include "computer/white_space.hpp"
+#include "computer/shell/system_commands.hpp"
 
 namespace zl::shell {
 
@@ -92,17 +93,6 @@ CommandOutcome kill_command(const CommandCall& call) {
     }
   }
   return CommandOutcome::output({});
-}
-
-// The program of a command line: the base name of its first word that is
-// not a variable assignment.
-std::string_view program_name(std::string_view command) {
-  for (const std::string_view word : computer::split_white_space(command)) {
-    if (word.find('=') != std::string_view::npos) continue;
-    const size_t slash = word.find_last_of("/\\");
-    return slash == std::string_view::npos ? word : word.substr(slash + 1);
-  }
-  return {};
 }
 
 // Exited processes are gone from every listing.
@@ -236,24 +226,14 @@ struct Civil {
   unsigned month, day, hour, minute, second;
 };
 
-// A world time as a UTC calendar date and time (proleptic Gregorian).
+// A world time as a UTC calendar date and time.
 Civil civil_time(uint64_t tick) {
   const uint64_t seconds = tick / 1000000 + k_epoch_seconds;
-  const int64_t days = static_cast<int64_t>(seconds / 86400);
   const uint64_t of_day = seconds % 86400;
-  // Days since 1970-01-01 to a date, counting in 400-year eras from 0000-03-01.
-  const int64_t z = days + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  return {year,
-          static_cast<unsigned>(month),
-          static_cast<unsigned>(day),
+  const CivilDate date = civil_from_days(static_cast<int64_t>(seconds / 86400));
+  return {date.year,
+          date.month,
+          date.day,
           static_cast<unsigned>(of_day / 3600),
           static_cast<unsigned>(of_day % 3600 / 60),
           static_cast<unsigned>(of_day % 60)};

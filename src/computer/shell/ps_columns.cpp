@@ -3,6 +3,7 @@
 // written under.
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,11 +50,22 @@ constexpr std::pair<std::string_view, std::string_view> k_aliases[] = {
 
 std::span<const PsColumn> ps_columns() { return k_columns; }
 
-bool ps_column_right_aligned(std::string_view key) {
+const PsColumn* find_ps_column(std::string_view key) {
   for (const PsColumn& column : k_columns) {
-    if (column.key == key) return column.right_aligned;
+    if (column.key == key) return &column;
   }
-  return false;
+  return nullptr;
+}
+
+std::optional<std::string_view> ps_column_header(std::string_view key) {
+  const PsColumn* column = find_ps_column(key);
+  if (column == nullptr) return std::nullopt;
+  return column->header;
+}
+
+bool ps_column_right_aligned(std::string_view key) {
+  const PsColumn* column = find_ps_column(key);
+  return column != nullptr && column->right_aligned;
 }
 
 std::string_view ps_column(std::string_view key) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ struct PsColumn {
   uint32_t width;
 };
 std::span<const PsColumn> ps_columns();
+// The row of exactly that key (no aliases, case-sensitive), or nullptr.
+const PsColumn* find_ps_column(std::string_view key);
+// The header of a listed key; nothing for any other key.
+std::optional<std::string_view> ps_column_header(std::string_view key);
 bool ps_column_right_aligned(std::string_view key);
 std::string_view ps_column(std::string_view key);  // canonical key of an alias
 std::string ps_column_list();

@@ -57,7 +57,8 @@ Answer unary(const computer::Computer& machine, std::string_view op, std::string
   if (op == "-n") return !operand.empty();
   if (op == "-z") return operand.empty();
   if (const auto answer = file_test(machine, op, operand)) return *answer;
-  if (op.size() == 2 && op[0] == '-') return unsupported_operator(op);
+  // Two characters, not bytes: "-é" is an operator this test does not know.
+  if (op.starts_with('-') && detail::count_chars(op) == 2) return unsupported_operator(op);
   return unsupported_expression();
 }
 

@@ -77,30 +77,8 @@ static_assert(std::is_sorted(k_usage.begin(), k_usage.end(),
 // One character of a UTF-8 text and its length in bytes; an ill-formed byte
 // reads as U+FFFD and counts one byte, so a cluster always makes progress.
 std::pair<char32_t, size_t> decode_char(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  size_t length = 0;
-  char32_t value = 0;
-  char32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    return {U'\uFFFD', 1};
-  }
-  if (text.size() < length) return {U'\uFFFD', 1};
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {U'\uFFFD', 1};
-    value = (value << 6) | (byte(i) & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return {U'\uFFFD', 1};
-  }
-  return {value, length};
+  const Utf8Char c = utf8_char_at(text, 0);
+  return {c.code, c.length};
 }
 
 bool declares(std::string_view letters, char32_t c) {

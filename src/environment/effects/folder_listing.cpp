@@ -105,7 +105,7 @@ std::expected<std::vector<applications::FileRow>, ListingFailure> list_folder(
   const std::string home = machine_home(computer);
   std::map<std::string, std::string> originals;
   if (trimmed == trash::files_dir(trim_trailing_slashes(home))) {
-    for (trash::TrashItem& item : trash::list_items(computer.vfs, home))
+    for (trash::TrashItem& item : trash::list(computer.vfs, home))
       originals.insert_or_assign(std::move(item.name), std::move(item.original));
   }
   std::vector<applications::FileRow> rows;

@@ -45,7 +45,7 @@ TEST(Delivery, ExchangeJournalsEffectsBeforeTheAnswerGoesBack) {
   EXPECT_EQ(j[4]->data["tick"], j[5]->tick);
   EXPECT_EQ(k.state->clock.tick, j[5]->tick);
   EXPECT_EQ(j[5]->machine, "pc");
-  EXPECT_EQ(j[5]->data, (Json{{"id", "http:0"}, {"response", result_to_value(*response)}}));
+  EXPECT_EQ(data_value(*j[5]), (Json{{"id", "http:0"}, {"response", result_to_value(*response)}}));
   EXPECT_EQ(service_state(k, "web")["hits"], 1u);
   EXPECT_TRUE(k.state->responses.empty());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -227,6 +228,33 @@ TEST(DigestStream, WritesTheTextOfTheValueForm) {
     const std::string text = streamed(c.kernel);
     expect_same_text(text, testing::state_text_by_value(c.kernel));
     EXPECT_EQ(write_state_json(c.kernel).value(), to_hex(sha256(text)));
+  }
+}
+
+TEST(DigestStream, ResumedDigestsMatchTheWholeTextAfterEveryKindOfChange) {
+  // A digest after a change starts from the remembered hash of the text's
+  // beginning; that must be dropped when the definition or a module changes.
+  struct Change {
+    const char* name;
+    std::function<void(Kernel&)> apply;
+  };
+  const Change changes[] = {
+      {"state", [](Kernel& k) { ++k.state.mut().clock.tick; }},
+      {"module version", [](Kernel& k) { k.modules["scripted"] = "13"; }},
+      {"definition", [](Kernel& k) { k.definition.mut().id = "renamed"; }},
+      {"state again",
+       [](Kernel& k) { journal_append(k, "agent.action", std::nullopt, std::nullopt, Json(1)); }},
+  };
+  Kernel k = busy_world();
+  ASSERT_TRUE(write_state_json(k));
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    Kernel fork = k;
+    change.apply(k);
+    EXPECT_EQ(write_state_json(k).value(), to_hex(sha256(streamed(k))));
+    // the fork taken before keeps its own beginning
+    ++fork.state.mut().clock.tick;
+    EXPECT_EQ(write_state_json(fork).value(), to_hex(sha256(streamed(fork))));
   }
 }
 

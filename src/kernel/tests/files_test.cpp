@@ -37,8 +37,12 @@ TEST(KernelFiles, WriteResolvesAgainstCwdAndJournalsThePathAsGiven) {
                                           {"machine", "pc"},
                                           {"actor", "agent"},
                                           {"data", {{"path", "docs"}}}}));
-  // written bytes are kept as bytes and read back as numbers
-  EXPECT_TRUE(events(k)[1].data["bytes"].is_binary());
+  // written bytes are kept as bytes, stored once for the file and its
+  // record, and read back as numbers
+  ASSERT_TRUE(events(k)[1].data["bytes"].is_binary());
+  const auto& file = pc(k).vfs.node(*pc(k).vfs.resolve("/home/alice/docs/a.txt", true));
+  EXPECT_EQ(events(k)[1].data["bytes"].get_binary().buffer(),
+            std::get<computer::InodeFile>(file.kind.value).content);
   EXPECT_EQ(to_value(events(k)[1])["data"],
             (Json{{"bytes", {0u, 255u}}, {"path", "docs/a.txt"}}));
   EXPECT_EQ(to_value(events(k)[2])["data"],

@@ -25,7 +25,7 @@ TEST(HttpSubmit, RejectionUsesNoIdentifierAndAcceptedRequestIsQueued) {
   EXPECT_EQ(rejection.kind, "http.rejected");
   EXPECT_EQ(rejection.machine, "pc");
   EXPECT_EQ(rejection.actor, "agent");
-  EXPECT_EQ(rejection.data["request"], to_value(lost));
+  EXPECT_EQ(data_value(rejection)["request"], to_value(lost));
   ASSERT_TRUE(rejection.data["error"].is_object());
   EXPECT_TRUE(rejection.data["error"].contains("Dns"));
   EXPECT_TRUE(k.state->scheduler.queue.empty());
@@ -39,7 +39,7 @@ TEST(HttpSubmit, RejectionUsesNoIdentifierAndAcceptedRequestIsQueued) {
   EXPECT_EQ(submitted.machine, "pc");
   EXPECT_EQ(submitted.actor, "agent");
   EXPECT_EQ(submitted.data["id"], "http:0");
-  EXPECT_EQ(submitted.data["request"], to_value(get("http://web.test/a")));
+  EXPECT_EQ(data_value(submitted)["request"], to_value(get("http://web.test/a")));
 
   // The request waits in the queue until it reaches its service, which is
   // never before now; `due` in the journal is that tick.

@@ -57,7 +57,7 @@ TEST(CommandTable, RowsAreSortedUniqueLowerCaseAndFound) {
     EXPECT_EQ(find_command(name), &table[i]) << name;
   }
   EXPECT_EQ(find_command("Echo"), nullptr);
-  EXPECT_EQ(find_command("ls"), nullptr);  // a tool of its own, not a row
+  EXPECT_EQ(find_command("no-such-command"), nullptr);
 }
 
 TEST(CommandTable, KnownNamesAreAFixedListSeparateFromTheRows) {

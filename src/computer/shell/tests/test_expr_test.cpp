@@ -100,6 +100,8 @@ TEST(TestExpression, Errors) {
       {{"-q", "x"}, usage_error_result("unsupported test operator `-q`")},
       {{"!", "x"}, usage_error_result("unsupported test expression")},
       {{"--x", "x"}, usage_error_result("unsupported test expression")},
+      // Two characters long, whatever their bytes.
+      {{"-\xC3\xA9", "x"}, usage_error_result("unsupported test operator `-\xC3\xA9`")},
       {{"a", "b", "c", "d"}, usage_error_result("unsupported test expression")},
       {{"2", ">", "1"}, usage_error_result("unsupported test operator `>`")},
       {{"a", "-eq", "1"}, failure_result("invalid integer")},

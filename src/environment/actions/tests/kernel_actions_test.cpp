@@ -147,7 +147,7 @@ TEST_F(KernelActions, HttpReadsObjectAndArrayFormsOfTheRequest) {
       act(world, session, "http.v1", "request", "pc", Json::array({"GET", "http://api.test/"}));
   ASSERT_TRUE(bare) << bare.error().display();
   EXPECT_EQ((*bare)["body"], Json::array());
-  EXPECT_EQ(kernel::testing::last_of(world.kernel, "http.submitted").data["request"],
+  EXPECT_EQ(kernel::data_value(kernel::testing::last_of(world.kernel, "http.submitted"))["request"],
             (Json{{"method", "GET"},
                   {"url", "http://api.test/"},
                   {"headers", Json::object()},
