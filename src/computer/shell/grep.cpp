@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -55,6 +56,24 @@ constexpr std::array<LongOption, 22> k_grep_long = {{
 }};
 
 CommandOutcome fail(ToolOutput out) { return CommandOutcome::finished(std::move(out)); }
+
+// The number of line feeds, eight bytes at a time: the literal search skips
+// whole stretches between hits and only needs how many lines it passed.
+uint64_t count_line_feeds(std::string_view text) {
+  constexpr uint64_t k_feeds = 0x0A0A0A0A0A0A0A0Aull;
+  constexpr uint64_t k_low7 = 0x7F7F7F7F7F7F7F7Full;
+  uint64_t count = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const uint64_t t = word ^ k_feeds;  // a zero byte where a line feed was
+    const uint64_t zero = ~(((t & k_low7) + k_low7) | t | k_low7);
+    count += static_cast<uint64_t>(std::popcount(zero));
+  }
+  for (; i < text.size(); ++i) count += text[i] == '\n' ? 1 : 0;
+  return count;
+}
 
 std::optional<uint64_t> context_number(std::string_view text) { return parse_decimal(text); }
 
@@ -201,14 +220,12 @@ struct Searcher {
     size_t pos = 0;      // the start of a line not yet passed
     uint64_t index = 0;  // that line's index
     while (pos < text.size()) {
-      const void* hit =
-          memmem(text.data() + pos, text.size() - pos, literal.data(), literal.size());
-      if (hit == nullptr) return;
-      const size_t found = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+      const size_t found = text.find(literal, pos);
+      if (found == std::string_view::npos) return;
       const std::string_view before = text.substr(pos, found - pos);
       const size_t last_feed = before.rfind('\n');
       if (last_feed != std::string_view::npos) {
-        index += static_cast<uint64_t>(std::count(before.begin(), before.end(), '\n'));
+        index += count_line_feeds(before);
         pos += last_feed + 1;
       }
       const size_t feed = text.find('\n', found + literal.size());
