@@ -8,9 +8,11 @@
 #include <openssl/evp.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/computer_bench.hpp"
 #include "computer/computer.hpp"
 #include "computer/datautils/checksums.hpp"
 #include "computer/offline_host.hpp"
@@ -39,12 +41,7 @@ const zl::computer::Bytes& buffer() {
 
 Computer& machine() {
   static Computer computer = [] {
-    zl::protocol::ComputerDefinition d;
-    d.id = "pc1";
-    d.user = "alice";
-    zl::protocol::OsProfile p;
-    p.family = "ubuntu";
-    auto made = Computer::create(d, p);
+    std::optional<Computer> made = zl::bench::plain_machine();
     if (!made || !made->vfs.put_file(k_path, buffer(), "alice", 0)) std::abort();
     return std::move(*made);
   }();

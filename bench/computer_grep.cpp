@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/computer_bench.hpp"
 #include "computer/computer.hpp"
 #include "computer/offline_host.hpp"
 #include "computer/shell/dispatch.hpp"
@@ -29,13 +31,6 @@ constexpr int k_lines = 200'000;
 // a hundred.
 constexpr std::string_view k_literal = "quillwort";
 constexpr std::string_view k_regex = "[0-9]{3}-[a-z]+";
-
-uint64_t next_random(uint64_t& x) {
-  x ^= x << 13;
-  x ^= x >> 7;
-  x ^= x << 17;
-  return x;
-}
 
 // 200,000 lines of about 50 bytes: words from a small vocabulary, short
 // numbers and hyphenated near-misses of the expression (two digits before
@@ -53,26 +48,26 @@ const std::string& text() {
     uint64_t x = 0x2545F4914F6CDD1DULL;
     for (int line = 0; line < k_lines; ++line) {
       const size_t start = s.size();
-      const uint64_t roll = next_random(x) % 100;
+      const uint64_t roll = zl::bench::next_random(x) % 100;
       while (s.size() - start < 46) {
         if (s.size() != start) s += ' ';
-        const uint64_t kind = next_random(x) % 10;
+        const uint64_t kind = zl::bench::next_random(x) % 10;
         if (kind == 0) {
-          s += std::to_string(next_random(x) % 100);
+          s += std::to_string(zl::bench::next_random(x) % 100);
         } else if (kind == 1) {
-          s += std::to_string(10 + next_random(x) % 90);
+          s += std::to_string(10 + zl::bench::next_random(x) % 90);
           s += '-';
-          s += k_words[next_random(x) % std::size(k_words)];
+          s += k_words[zl::bench::next_random(x) % std::size(k_words)];
         } else if (kind == 2) {
-          s += std::to_string(100 + next_random(x) % 900);
+          s += std::to_string(100 + zl::bench::next_random(x) % 900);
           s += '-';
-          s += std::to_string(next_random(x) % 10);
+          s += std::to_string(zl::bench::next_random(x) % 10);
         } else {
-          s += k_words[next_random(x) % std::size(k_words)];
+          s += k_words[zl::bench::next_random(x) % std::size(k_words)];
         }
       }
       if (roll == 0) s.append(" ").append(k_literal);
-      if (roll == 1) s.append(" ").append(std::to_string(100 + next_random(x) % 900)).append("-ab");
+      if (roll == 1) s.append(" ").append(std::to_string(100 + zl::bench::next_random(x) % 900)).append("-ab");
       s += '\n';
     }
     return s;
@@ -82,12 +77,7 @@ const std::string& text() {
 
 Computer& machine() {
   static Computer computer = [] {
-    zl::protocol::ComputerDefinition d;
-    d.id = "pc1";
-    d.user = "alice";
-    zl::protocol::OsProfile p;
-    p.family = "ubuntu";
-    auto made = Computer::create(d, p);
+    std::optional<Computer> made = zl::bench::plain_machine();
     const std::string& t = text();
     const zl::computer::Bytes bytes(t.begin(), t.end());
     if (!made || !made->vfs.put_file(k_path, bytes, "alice", 0)) std::abort();

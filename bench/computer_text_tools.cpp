@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/computer_bench.hpp"
 #include "computer/computer.hpp"
 #include "computer/offline_host.hpp"
 #include "computer/shell/dispatch.hpp"
@@ -18,23 +19,7 @@ namespace {
 
 using zl::computer::Computer;
 
-Computer make_machine() {
-  zl::protocol::ComputerDefinition d;
-  d.id = "pc1";
-  d.user = "alice";
-  zl::protocol::OsProfile p;
-  p.family = "ubuntu";
-  auto machine = Computer::create(d, p);
-  if (!machine) std::abort();
-  return std::move(*machine);
-}
-
-uint64_t next_random(uint64_t& x) {
-  x ^= x << 13;
-  x ^= x >> 7;
-  x ^= x << 17;
-  return x;
-}
+Computer make_machine() { return zl::bench::plain_machine(); }
 
 // One million lines of 4 to 12 lower-case letters, a fixed pseudo-random
 // sequence.
@@ -43,8 +28,8 @@ const std::string& short_lines() {
     std::string out;
     uint64_t x = 0x9E3779B97F4A7C15ULL;
     for (int i = 0; i < 1'000'000; ++i) {
-      const uint64_t length = 4 + next_random(x) % 9;
-      for (uint64_t k = 0; k < length; ++k) out += static_cast<char>('a' + next_random(x) % 26);
+      const uint64_t length = 4 + zl::bench::next_random(x) % 9;
+      for (uint64_t k = 0; k < length; ++k) out += static_cast<char>('a' + zl::bench::next_random(x) % 26);
       out += '\n';
     }
     return out;
@@ -59,9 +44,9 @@ const std::string& hundred_megabytes() {
     out.reserve(100'000'000);
     uint64_t x = 0x243F6A8885A308D3ULL;
     while (out.size() < 100'000'000 - 16) {
-      const uint64_t length = 1 + next_random(x) % 10;
-      for (uint64_t k = 0; k < length; ++k) out += static_cast<char>('a' + next_random(x) % 26);
-      out += next_random(x) % 12 == 0 ? '\n' : ' ';
+      const uint64_t length = 1 + zl::bench::next_random(x) % 10;
+      for (uint64_t k = 0; k < length; ++k) out += static_cast<char>('a' + zl::bench::next_random(x) % 26);
+      out += zl::bench::next_random(x) % 12 == 0 ? '\n' : ' ';
     }
     out += '\n';
     return out;

@@ -34,7 +34,7 @@ ZL_JSON_RECORD(VfsRecord, "Vfs", field<&VfsRecord::case_sensitive>("case_sensiti
 
 ZL_JSON_RECORD(Inode, "Inode", field<&Inode::id>("id", required),
                field<&Inode::kind>("kind", required), field<&Inode::owner>("owner", required),
-               field<&Inode::group>("group", required), field<&Inode::mode>("mode", required),
+               field<&Inode::group>("group"), field<&Inode::mode>("mode", required),
                field<&Inode::links>("links", required), field<&Inode::created>("created", required),
                field<&Inode::accessed>("accessed", required),
                field<&Inode::modified>("modified", required),
@@ -103,7 +103,11 @@ const char* json_expecting(const InodeKind*) { return "enum InodeKind"; }
 
 // ---- Inode -----------------------------------------------------------------
 
-bool json_read(json::Reader& r, Inode& out) { return json::read_record(r, out); }
+bool json_read(json::Reader& r, Inode& out) {
+  // Snapshots written before nodes had groups leave the field out.
+  out.group = Inode::default_group();
+  return json::read_record(r, out);
+}
 void json_write(json::Writer& w, const Inode& node) { json::write_record(w, node); }
 const char* json_expecting(const Inode*) { return "struct Inode"; }
 

@@ -1,12 +1,9 @@
 #include "computer/vfs.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
-#include "common/ascii.hpp"
 #include "common/error.hpp"
 #include "computer/path.hpp"
 #include "computer/permissions.hpp"
+#include "protocol/unicode_text.hpp"
 
 namespace zl::computer {
 
@@ -14,24 +11,7 @@ namespace {
 
 using K = VfsError::Kind;
 
-bool is_ascii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-// Full Unicode lower case of the whole text (final sigma included); ASCII
-// text takes the short road, where that mapping is plain A-Z to a-z.
-std::string unicode_lower(std::string_view text) {
-  if (is_ascii(text)) return ascii_lower(text);
-  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  wide.toLower(icu::Locale::getRoot());
-  std::string out;
-  wide.toUTF8String(out);
-  return out;
-}
+std::string unicode_lower(std::string_view text) { return protocol::to_lower_full(text); }
 
 uint16_t new_mode(const InodeKind& kind, uint16_t umask) {
   if (std::holds_alternative<InodeKind::Symlink>(kind.value)) return 0777;

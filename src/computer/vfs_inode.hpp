@@ -44,6 +44,9 @@ struct Inode {
   uint64_t modified = 0;
   uint64_t changed = 0;
 
+  // The group of a node read from a record that names none.
+  static std::string default_group() { return "users"; }
+
   bool is_dir() const { return std::holds_alternative<InodeKind::Directory>(kind.value); }
   bool is_file() const { return std::holds_alternative<InodeKind::File>(kind.value); }
   bool is_symlink() const { return std::holds_alternative<InodeKind::Symlink>(kind.value); }

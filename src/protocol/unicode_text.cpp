@@ -90,4 +90,22 @@ std::string to_upper_full(std::string_view text) {
   return out;
 }
 
+std::string to_lower_full(std::string_view text) {
+  bool ascii = true;
+  for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    std::string out(text);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  }
+  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  wide.toLower(icu::Locale::getRoot());
+  std::string out;
+  wide.toUTF8String(out);
+  return out;
+}
+
 }  // namespace zl::protocol

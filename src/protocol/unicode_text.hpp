@@ -30,5 +30,8 @@ std::string_view trim_unicode_space(std::string_view text);
 std::vector<std::string_view> split_words(std::string_view text, std::string_view separators = {});
 // The full upper-case mapping of the text (locale independent).
 std::string to_upper_full(std::string_view text);
+// The full lower-case mapping (final sigma included, locale independent);
+// ASCII text maps A-Z to a-z without leaving the fast path.
+std::string to_lower_full(std::string_view text);
 
 }  // namespace zl::protocol

@@ -92,7 +92,12 @@ commands = st.sampled_from(["cat", "cd", "echo", "false", "ls", "mkdir", "pwd", 
                             "unset", "read", "local", "getopts", "source", "test", "[", "printenv", "env",
                             "shift", "kill", "pgrep", "pkill", "sleep", "jobs", "service", "systemctl",
                             "curl", "wget", "bash -c", "sh", "apt", "pip", "xdg-open", "gio open",
-                            "uptime", "whoami", "hostname", "dirname", "exit", "return", "break"])
+                            "uptime", "whoami", "hostname", "dirname", "exit", "return", "break",
+                            "ls -la", "cp -r", "mv", "rm -rf", "ln -s", "stat", "chmod 600", "grep -rn",
+                            "sort", "uniq -c", "cut -d: -f1", "tr a-z A-Z", "wc", "head -n 2", "xargs echo",
+                            "printf '%s\\n'", "seq 3", "diff", "od -c", "sha256sum", "base64", "ps aux",
+                            "du -s", "df", "date", "trash", "trash-restore", "sed -n p", "sed s/a/b/g",
+                            "find . -name", "find / -maxdepth 2 -type d", "awk"])
 simple_lines = st.builds(lambda c, args: " ".join([c, *args]), commands, st.lists(words, max_size=4))
 shell_lines = st.one_of(
     st.lists(simple_lines, min_size=1, max_size=3).flatmap(

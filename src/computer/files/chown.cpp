@@ -29,12 +29,12 @@ struct Ownership {
 
 // "user" sets the owner, "user:group" both, ":group" the group only, and
 // "user:" the owner and a group of the same name.
-Ownership parse_spec(std::string_view command, const std::string& spec) {
-  if (command == "chgrp") return {std::nullopt, spec};
-  const size_t colon = spec.find(':');
-  if (colon == std::string::npos) return {spec, std::nullopt};
-  std::string before = spec.substr(0, colon);
-  std::string after = spec.substr(colon + 1);
+Ownership parse_owner(std::string_view command, const std::string& owner_text) {
+  if (command == "chgrp") return {std::nullopt, owner_text};
+  const size_t colon = owner_text.find(':');
+  if (colon == std::string::npos) return {owner_text, std::nullopt};
+  std::string before = owner_text.substr(0, colon);
+  std::string after = owner_text.substr(colon + 1);
   if (after.empty()) return {before, before};
   if (before.empty()) return {std::nullopt, std::move(after)};
   return {std::move(before), std::move(after)};
@@ -58,7 +58,7 @@ CommandOutcome chown_command(const shell::CommandCall& call) {
   const bool recursive = parsed->has(U'R');
   const bool verbose = parsed->has(U'v');
   const bool follow = !parsed->has(U'h');
-  const Ownership change = parse_spec(command, operands[0]);
+  const Ownership change = parse_owner(command, operands[0]);
 
   std::string out;
   for (size_t i = 1; i < operands.size(); ++i) {

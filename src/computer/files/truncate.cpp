@@ -25,15 +25,15 @@ constexpr std::array<shell::LongOption, 3> k_truncate_long = {{
 constexpr uint64_t k_max_file_length = uint64_t{1} << 30;
 
 // A size specification: an optional prefix, digits, an optional unit.
-struct SizeSpec {
+struct SizeRequest {
   char prefix = 0;  // 0 (absolute) or one of "+-<>/%"
   uint64_t value = 0;
 };
 
-std::optional<SizeSpec> parse_size(std::string_view text) {
-  SizeSpec spec;
+std::optional<SizeRequest> parse_size(std::string_view text) {
+  SizeRequest request;
   if (!text.empty() && std::string_view("+-<>/%").find(text[0]) != std::string_view::npos) {
-    spec.prefix = text[0];
+    request.prefix = text[0];
     text.remove_prefix(1);
   }
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);
@@ -65,16 +65,16 @@ std::optional<SizeSpec> parse_size(std::string_view text) {
       return std::nullopt;
     }
   }
-  if (__builtin_mul_overflow(number, unit, &spec.value)) return std::nullopt;
-  return spec;
+  if (__builtin_mul_overflow(number, unit, &request.value)) return std::nullopt;
+  return request;
 }
 
 // The new size from the base size; nullopt for a zero divisor. Growth
 // saturates at the largest 64-bit value, shrinking stops at 0.
-std::optional<uint64_t> new_size(const SizeSpec& spec, uint64_t base) {
-  const uint64_t n = spec.value;
+std::optional<uint64_t> new_size(const SizeRequest& request, uint64_t base) {
+  const uint64_t n = request.value;
   uint64_t out = 0;
-  switch (spec.prefix) {
+  switch (request.prefix) {
     case '+':
       return __builtin_add_overflow(base, n, &out) ? UINT64_MAX : out;
     case '-':
@@ -147,8 +147,8 @@ shell::CommandOutcome run_truncate(const shell::CommandCall& call) {
     }
     uint64_t length = reference_size.value_or(0);
     if (size_text) {
-      const auto spec = parse_size(*size_text);
-      const auto computed = spec ? new_size(*spec, reference_size.value_or(current)) : std::nullopt;
+      const auto request = parse_size(*size_text);
+      const auto computed = request ? new_size(*request, reference_size.value_or(current)) : std::nullopt;
       if (!computed) {
         return fail(shell::usage_error_result("truncate: invalid number '" + *size_text + "'"));
       }

@@ -5,6 +5,8 @@
 
 #include "common/error.hpp"
 #include "computer/files/file_commands.hpp"
+#include "computer/find/find.hpp"
+#include "computer/sed/sed.hpp"
 #include "computer/shell/dispatch.hpp"
 #include "computer/shell/search_commands.hpp"
 #include "computer/shell/system_commands.hpp"
@@ -59,7 +61,8 @@ std::vector<CommandEntry> merged_table() {
   for (const std::span<const CommandEntry> family :
        {environment_commands(), output_commands(), process_commands(), service_commands(),
         http_commands(), script_commands(), package_commands(), files::listing_commands(),
-        files::copy_commands(), search_commands(), system_commands()}) {
+        files::copy_commands(), search_commands(), system_commands(), sed::sed_commands(),
+        find::find_commands()}) {
     rows.insert(rows.end(), family.begin(), family.end());
   }
   std::sort(rows.begin(), rows.end(),

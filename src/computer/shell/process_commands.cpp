@@ -67,14 +67,14 @@ CommandOutcome kill_command(const CommandCall& call) {
   std::string_view signal = "TERM";
   size_t first_pid = 0;
   if (ops[0].starts_with('-')) {
-    const std::string& spec = ops[0];
-    if (spec.size() > 1 && spec.starts_with("--")) {
-      return CommandOutcome::finished(unrecognized_option_error(call.lname, strip_dashes(spec)));
+    const std::string& signal_text = ops[0];
+    if (signal_text.size() > 1 && signal_text.starts_with("--")) {
+      return CommandOutcome::finished(unrecognized_option_error(call.lname, strip_dashes(signal_text)));
     }
-    signal = strip_sig_prefix(strip_dashes(spec));
+    signal = strip_sig_prefix(strip_dashes(signal_text));
     if (std::ranges::find(k_signals, signal) == k_signals.end()) {
       std::string message(call.lname);
-      message.append(": ").append(spec).append(
+      message.append(": ").append(signal_text).append(
           ": invalid signal specification; this world delivers ");
       for (size_t i = 0; i < k_signals.size(); ++i) {
         if (i > 0) message += ' ';

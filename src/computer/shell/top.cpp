@@ -2,9 +2,6 @@
 // passes between samples in this world, so exactly one iteration is shown,
 // and only when asked for in batch mode.
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <array>
 #include <charconv>
 
@@ -12,6 +9,7 @@
 #include "computer/files/display.hpp"
 #include "computer/shell/system_commands.hpp"
 #include "computer/shell/tables.hpp"
+#include "protocol/unicode_text.hpp"
 
 namespace zl::shell {
 
@@ -27,14 +25,7 @@ constexpr double k_mib = 1048576.0;
 ToolOutput top_error(std::string message) { return usage_error_result(std::move(message)); }
 
 // Full Unicode lower case (ASCII included).
-std::string lower_case(std::string_view text) {
-  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  wide.toLower(icu::Locale::getRoot());
-  std::string out;
-  wide.toUTF8String(out);
-  return out;
-}
+std::string lower_case(std::string_view text) { return protocol::to_lower_full(text); }
 
 // How many processes show the state letter (ended ones all count as Z).
 std::string state_count(std::span<const computer::Process> processes, char letter) {

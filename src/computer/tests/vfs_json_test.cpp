@@ -41,6 +41,22 @@ TEST(VfsJson, RoundTripKeepsEverything) {
   EXPECT_EQ(*back->read_file("/G"), (Bytes{0, 255}));
 }
 
+TEST(VfsJson, NodeWithoutGroupReadsAsUsers) {
+  const std::string node =
+      R"("id":1,"kind":{"Directory":{}},"owner":"root",%s"mode":493,"links":1,)"
+      R"("created":0,"accessed":0,"modified":0,"changed":0)";
+  for (const auto& [group_field, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"", "users"}, {R"("group":"",)", ""}, {R"("group":"staff",)", "staff"}}) {
+    std::string fields = node;
+    fields.replace(fields.find("%s"), 2, group_field);
+    const std::string text =
+        R"({"case_sensitive":true,"next_inode":2,"nodes":{"1":{)" + fields + R"(}},"umask":18})";
+    const auto back = json::read_text<Vfs>(text);
+    ASSERT_TRUE(back.has_value()) << back.error().display();
+    EXPECT_EQ(back->metadata("/", false)->group, expected) << group_field;
+  }
+}
+
 TEST(VfsJson, Refusals) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {R"({"case_sensitive":true,"next_inode":2,"nodes":{"x":{}},"umask":18})",

@@ -167,7 +167,7 @@ std::optional<ToolOutput> run_sort(const CommandCall& call) {
   global.nonprinting = parsed->has(U'i');
   for (const auto& [letter, value] : parsed->options) {
     if (letter != U'k') continue;
-    auto key = parse_key_spec(value.value_or(""), global);
+    auto key = parse_key_text(value.value_or(""), global);
     if (!key) return std::move(key.error());
     order.keys.push_back(*key);
   }

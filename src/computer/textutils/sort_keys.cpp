@@ -170,9 +170,9 @@ Kind kind_of(const KeyOptions& o) {
 
 }  // namespace
 
-ToolOutput invalid_key_error(std::string_view spec) {
+ToolOutput invalid_key_error(std::string_view key_text) {
   std::string message = "sort: invalid key specification '";
-  message.append(spec).append("'");
+  message.append(key_text).append("'");
   return shell::usage_error_result(std::move(message));
 }
 
@@ -184,7 +184,7 @@ std::pair<std::string_view, std::string_view> split_at_letter(std::string_view t
 }
 
 std::expected<void, ToolOutput> parse_key_modifiers(std::string_view letters, KeyOptions& options,
-                                                    std::string_view spec) {
+                                                    std::string_view key_text) {
   for (size_t i = 0; i < letters.size();) {
     const Utf8Char c = char_at(letters, i);
     switch (c.code) {
@@ -220,7 +220,7 @@ std::expected<void, ToolOutput> parse_key_modifiers(std::string_view letters, Ke
         break;
       default: {
         std::string message = "sort: unknown key modifier '";
-        message.append(letters.substr(i, c.length)).append("' in '").append(spec).append("'");
+        message.append(letters.substr(i, c.length)).append("' in '").append(key_text).append("'");
         return std::unexpected(shell::usage_error_result(std::move(message)));
       }
     }
@@ -229,32 +229,32 @@ std::expected<void, ToolOutput> parse_key_modifiers(std::string_view letters, Ke
   return {};
 }
 
-std::expected<SortKey, ToolOutput> parse_key_spec(std::string_view spec, const KeyOptions& global) {
-  const size_t comma = spec.find(',');
-  const std::string_view start_part = spec.substr(0, comma);
+std::expected<SortKey, ToolOutput> parse_key_text(std::string_view key_text, const KeyOptions& global) {
+  const size_t comma = key_text.find(',');
+  const std::string_view start_part = key_text.substr(0, comma);
   SortKey key;
   KeyOptions own;
 
   const auto [start_position, start_letters] = split_at_letter(start_part);
   const auto start = parse_position(start_position);
-  if (!start) return std::unexpected(invalid_key_error(spec));
+  if (!start) return std::unexpected(invalid_key_error(key_text));
   key.start_field = start->first;
   key.start_char = start->second.value_or(1);
-  if (auto ok = parse_key_modifiers(start_letters, own, spec); !ok) {
+  if (auto ok = parse_key_modifiers(start_letters, own, key_text); !ok) {
     return std::unexpected(std::move(ok.error()));
   }
 
   if (comma != std::string_view::npos) {
-    const auto [end_position, end_letters] = split_at_letter(spec.substr(comma + 1));
-    if (auto ok = parse_key_modifiers(end_letters, own, spec); !ok) {
+    const auto [end_position, end_letters] = split_at_letter(key_text.substr(comma + 1));
+    if (auto ok = parse_key_modifiers(end_letters, own, key_text); !ok) {
       return std::unexpected(std::move(ok.error()));
     }
     const auto end = parse_position(end_position);
-    if (!end) return std::unexpected(invalid_key_error(spec));
+    if (!end) return std::unexpected(invalid_key_error(key_text));
     key.end_field = end->first;
     key.end_char = end->second;
   }
-  if (key.start_field == 0) return std::unexpected(invalid_key_error(spec));
+  if (key.start_field == 0) return std::unexpected(invalid_key_error(key_text));
 
   // A key without an ordering or transforming letter of its own takes the
   // global ones; its own r stays either way.

@@ -51,15 +51,15 @@ struct SortOrder {
 };
 
 // F[.C][OPTS][,F[.C][OPTS]], or the failure (status 2).
-std::expected<SortKey, shell::ToolOutput> parse_key_spec(std::string_view spec,
+std::expected<SortKey, shell::ToolOutput> parse_key_text(std::string_view key_text,
                                                          const KeyOptions& global);
 // The text before its first ASCII letter, and the rest from that letter on.
 std::pair<std::string_view, std::string_view> split_at_letter(std::string_view text);
 std::expected<void, shell::ToolOutput> parse_key_modifiers(std::string_view letters,
                                                            KeyOptions& options,
-                                                           std::string_view spec);
-// "sort: invalid key specification '<spec>'", status 2.
-shell::ToolOutput invalid_key_error(std::string_view spec);
+                                                           std::string_view key_text);
+// "sort: invalid key specification '<text>'", status 2.
+shell::ToolOutput invalid_key_error(std::string_view key_text);
 
 // The key's text within the line (a view into it).
 std::string_view extract_key(std::string_view line, const SortKey& key,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 
 #include "computer/shell/support.hpp"
@@ -32,6 +33,48 @@ constexpr std::array<bool, 128> k_ascii_space = [] {
   return table;
 }();
 
+bool all_ascii(std::string_view text) {
+  size_t i = 0;
+  uint64_t high = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    high |= word;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
+// The same counts for text without any byte above 0x7F, where every byte is
+// one character: lines and line lengths come from the line feeds alone, and
+// words from one table lookup per byte.
+Counts count_ascii(std::string_view text) {
+  Counts counts{};
+  counts[bytes] = counts[chars] = text.size();
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t feed = text.find('\n', start);
+    if (feed == std::string_view::npos) {
+      counts[longest] = std::max<uint64_t>(counts[longest], text.size() - start);
+      break;
+    }
+    // A carriage return just before the line feed ends the line too.
+    const size_t end = feed > start && text[feed - 1] == '\r' ? feed - 1 : feed;
+    counts[longest] = std::max<uint64_t>(counts[longest], end - start);
+    ++counts[lines];
+    start = feed + 1;
+  }
+  uint64_t words_found = 0;
+  bool previous_space = true;
+  for (const char c : text) {
+    const bool space = k_ascii_space[static_cast<unsigned char>(c)];
+    words_found += static_cast<uint64_t>(!space && previous_space);
+    previous_space = space;
+  }
+  counts[words] = words_found;
+  return counts;
+}
+
 Counts count_text(std::string_view text, bool need_all) {
   Counts counts{};
   counts[bytes] = text.size();
@@ -39,6 +82,7 @@ Counts count_text(std::string_view text, bool need_all) {
     counts[lines] = static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
     return counts;
   }
+  if (all_ascii(text)) return count_ascii(text);
   uint64_t line_length = 0;
   bool in_word = false;
   bool previous_cr = false;

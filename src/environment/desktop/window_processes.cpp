@@ -22,10 +22,10 @@ const MachineSession& still_there(const ActionContext& ctx) {
   return *ms;
 }
 
-WindowProcessSpec process_for(const applications::Window& window,
+WindowProcessPlan process_for(const applications::Window& window,
                               const computer::Computer& computer) {
   const std::string document = environment::window_document(window.state);
-  WindowProcessSpec wanted;
+  WindowProcessPlan wanted;
   wanted.window = window.id;
   wanted.name = document.empty() ? window.app_id : window.app_id + " " + document;
   uint64_t file_bytes = 0;
@@ -66,7 +66,7 @@ uint64_t application_base_memory(std::string_view app_id) {
   return 60 * k_mib;
 }
 
-std::optional<WindowProcessSpec> next_window_process(const MachineSession& session,
+std::optional<WindowProcessPlan> next_window_process(const MachineSession& session,
                                                      const computer::Computer& computer) {
   for (const auto& [id, window] : session.desktop.windows)
     if (!session.window_processes.contains(id)) return process_for(window, computer);
@@ -108,15 +108,15 @@ Result<void> reconcile_window_processes(const ActionContext& ctx) {
   }
 
   // Windows without a process get one, in ascending window id.
-  std::vector<WindowProcessSpec> specs;
+  std::vector<WindowProcessPlan> plans;
   {
     const MachineSession& current = still_there(ctx);
     const computer::Computer* computer =
         ZL_TRY(kernel::find_computer(ctx.world.kernel, ctx.machine));
     for (const auto& [id, window] : current.desktop.windows)
-      if (!current.window_processes.contains(id)) specs.push_back(process_for(window, *computer));
+      if (!current.window_processes.contains(id)) plans.push_back(process_for(window, *computer));
   }
-  for (const WindowProcessSpec& wanted : specs) {
+  for (const WindowProcessPlan& wanted : plans) {
     const uint64_t pid = ZL_TRY(
         kernel::spawn_process(ctx.world.kernel, ctx.machine, wanted.name, wanted.memory_bytes));
     MachineSession* writable = ZL_TRY(ctx.machine_session());

@@ -16,18 +16,18 @@
 namespace zl::environment::desktop {
 
 // The process to start for one window.
-struct WindowProcessSpec {
+struct WindowProcessPlan {
   std::string name;  // the application id, then a space and the document when there is one
   uint64_t window = 0;
   uint64_t memory_bytes = 0;
-  bool operator==(const WindowProcessSpec&) const = default;
+  bool operator==(const WindowProcessPlan&) const = default;
 };
 
 // The resident size modelled for an application before its document.
 uint64_t application_base_memory(std::string_view app_id);
 
 // The first window, in ascending id, that has no process yet.
-std::optional<WindowProcessSpec> next_window_process(const MachineSession& session,
+std::optional<WindowProcessPlan> next_window_process(const MachineSession& session,
                                                      const computer::Computer& computer);
 
 // Brings windows and processes of one machine session back in line: windows

@@ -27,7 +27,7 @@ struct Owned : Machine {
   }
 };
 
-TEST(Chown, SpecsSplitOwnerAndGroup) {
+TEST(Chown, OwnerTextsSplitIntoOwnerAndGroup) {
   Owned m;
   m.machine.user = "root";
   const std::vector<std::pair<std::string, std::string>> cases = {

@@ -132,7 +132,10 @@ TEST_F(Expand, Arithmetic) {
        {"e", ""},
        {"sp", " 1"},
        {"min", "-9223372036854775808"},
-       {"plus", "+4"}});
+       {"plus", "+4"},
+       {"lone", "-"},
+       {"big", "9223372036854775808"},
+       {"\u00e9t\u00e9", "2"}});
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"1+2*3", "7"},
       {"2 + 3 * 4", "14"},
@@ -152,6 +155,16 @@ TEST_F(Expand, Arithmetic) {
       {"plus", "4"},
       {"99999999999999999999", "0"},  // too large for a number: a name
       {"12abc", "0"},
+      {"\u0661\u0662", "0"},  // digits, but not ASCII ones: a name
+      {"\u00e9t\u00e9 * 3", "6"},
+      {"\u30001\u3000*\u30002\u3000", "2"},
+      {"((1) + (2)) * -(3)", "-9"},
+      {"lone", "error: invalid arithmetic integer"},
+      {"big", "error: invalid arithmetic integer"},
+      {"-big", "error: invalid arithmetic integer"},
+      {"((1)", "error: unclosed arithmetic group"},
+      {"(", "error: expected arithmetic operand"},
+      {"2 * ()", "error: expected arithmetic operand"},
       {"-9223372036854775807 - 1", "-9223372036854775808"},
       {"x + 1", "error: invalid arithmetic integer"},
       {"e", "error: invalid arithmetic integer"},
@@ -177,8 +190,8 @@ TEST_F(Expand, Arithmetic) {
 }
 
 TEST_F(Expand, ArithmeticParserStopsOnFirstUnusedCharacter) {
-  const std::pair<std::string_view, size_t> cases[] = {
-      {"1 2", 2}, {"1 + 2)", 5}, {"3 ?", 2}, {"4 + 5", 5}};
+  const std::pair<std::string_view, size_t> cases[] = {{"1 2", 2},   {"1 + 2)", 5}, {"3 ?", 2},
+                                                       {"4 + 5", 5}, {"-1 2", 3},   {"(1) 2", 4}};
   for (const auto& [text, position] : cases) {
     ArithParser parser{text, 0, machine};
     ASSERT_TRUE(eval_arithmetic(parser, 0).has_value()) << text;
@@ -188,6 +201,10 @@ TEST_F(Expand, ArithmeticParserStopsOnFirstUnusedCharacter) {
   ArithParser parser{"2 * 3 + 4", 0, machine};
   EXPECT_EQ(eval_arithmetic(parser, 2), 6);
   EXPECT_EQ(parser.text.substr(parser.position), "+ 4");
+  // With precedence 3 it reads one operand, signs and groups included.
+  ArithParser operand{"-(1 + 2) * 4", 0, machine};
+  EXPECT_EQ(eval_arithmetic(operand, 3), -3);
+  EXPECT_EQ(operand.text.substr(operand.position), "* 4");
 }
 
 TEST_F(Expand, ArithmeticSignRunDoesNotRecurse) {
@@ -197,6 +214,23 @@ TEST_F(Expand, ArithmeticSignRunDoesNotRecurse) {
   EXPECT_EQ(arith(text), "1");
   text.insert(0, "-");
   EXPECT_EQ(arith(text), "-1");
+}
+
+TEST_F(Expand, ArithmeticDeepGroupsDoNotRecurse) {
+  // Nesting far beyond what the native stack could hold in recursive calls.
+  const size_t depth = 200000;
+  std::string groups = std::string(depth, '(') + "7" + std::string(depth, ')');
+  EXPECT_EQ(arith(groups), "7");
+  EXPECT_EQ(arith(groups.substr(0, groups.size() - 1)), "error: unclosed arithmetic group");
+  std::string mixed;
+  for (size_t i = 0; i < depth; ++i) mixed += "-(1+";
+  mixed += "1" + std::string(depth, ')');
+  // Each level is -(1 + inner): from the innermost 1 the values alternate
+  // -2, 1, -2, 1, ... so an even depth ends on 1.
+  EXPECT_EQ(arith(mixed), "1");
+  std::string sum = "1";
+  for (size_t i = 0; i < depth; ++i) sum += "+1*1";
+  EXPECT_EQ(arith(sum), std::to_string(depth + 1));
 }
 
 TEST_F(Expand, DollarsEscapesAndArithmetic) {

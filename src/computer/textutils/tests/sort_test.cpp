@@ -19,13 +19,13 @@ using testing::ok;
 
 const std::string k_usage = "Usage: sort [OPTION]... [FILE]...";
 
-SortKey key(std::string_view spec, KeyOptions global = {}) {
-  auto parsed = parse_key_spec(spec, global);
-  EXPECT_TRUE(parsed.has_value()) << spec;
+SortKey key(std::string_view key_text, KeyOptions global = {}) {
+  auto parsed = parse_key_text(key_text, global);
+  EXPECT_TRUE(parsed.has_value()) << key_text;
   return parsed.value_or(SortKey{});
 }
 
-TEST(SortKeys, SpecErrorsInCheckOrder) {
+TEST(SortKeys, KeyTextErrorsInCheckOrder) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"0", "sort: invalid key specification '0'"},
       {"2x", "sort: unknown key modifier 'x' in '2x'"},
@@ -40,10 +40,10 @@ TEST(SortKeys, SpecErrorsInCheckOrder) {
       {"0,1z", "sort: unknown key modifier 'z' in '0,1z'"},
       {"0,x", "sort: unknown key modifier 'x' in '0,x'"},
   };
-  for (const auto& [spec, message] : cases) {
-    const auto parsed = parse_key_spec(spec, {});
-    ASSERT_FALSE(parsed.has_value()) << spec;
-    EXPECT_EQ(parsed.error().stderr, message) << spec;
+  for (const auto& [key_text, message] : cases) {
+    const auto parsed = parse_key_text(key_text, {});
+    ASSERT_FALSE(parsed.has_value()) << key_text;
+    EXPECT_EQ(parsed.error().stderr, message) << key_text;
     EXPECT_EQ(parsed.error().exit_code, 2u);
   }
   EXPECT_EQ(key("+2"), key("2"));
@@ -74,7 +74,7 @@ TEST(SortKeys, Inheritance) {
 TEST(SortKeys, Extraction) {
   struct Row {
     std::string line;
-    std::string spec;
+    std::string key_text;
     std::optional<char32_t> separator;
     std::string want;
   };
@@ -101,7 +101,7 @@ TEST(SortKeys, Extraction) {
       {"p\xE2\x80\xA2q\xE2\x80\xA2r", "2,2", U'\u2022', "q"},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(extract_key(r.line, key(r.spec), r.separator), r.want) << r.spec << " on " << r.line;
+    EXPECT_EQ(extract_key(r.line, key(r.key_text), r.separator), r.want) << r.key_text << " on " << r.line;
   }
 }
 
