@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "computer/awk/records.hpp"
 #include "computer/shell/support.hpp"
 
 namespace zl::awk {
@@ -78,13 +79,7 @@ AwkResult<void> set_variable(AwkInterpreter& in, std::string_view name, AwkValue
                                            std::to_string(k_max_fields)));
     }
     in.fields.resize(static_cast<size_t>(count));
-    const std::string ofs = variable_text(in, "OFS");
-    std::string record;
-    for (size_t i = 0; i < in.fields.size(); ++i) {
-      if (i > 0) record += ofs;
-      record += in.fields[i];
-    }
-    in.record = std::move(record);
+    rebuild_record(in);
     return {};
   }
   const std::string key(name);
