@@ -115,7 +115,6 @@ std::optional<AwkError> check_builtin_call(std::string_view name, size_t count) 
   return std::nullopt;
 }
 
-size_t char_count(std::string_view text) { return char_boundaries(text).size() - 1; }
 
 std::optional<double> unary_math(std::string_view name, double x) {
   if (name == "sin") return std::sin(x);

@@ -37,9 +37,6 @@ std::optional<BuiltinArity> builtin_arity(std::string_view name);
 // sprintf without its format. nullopt when the call may proceed.
 std::optional<AwkError> check_builtin_call(std::string_view name, size_t count);
 
-// The number of characters of a text.
-size_t char_count(std::string_view text);
-
 // sin, cos, exp, log, sqrt, int on a number (IEEE results, never errors);
 // nullopt for any other name.
 std::optional<double> unary_math(std::string_view name, double x);

@@ -13,12 +13,6 @@ namespace {
 // literal (a lone backslash has a rule of its own).
 constexpr std::string_view k_regex_meta = "^$.[]|()*+?{}";
 
-size_t count_chars(std::string_view text) {
-  size_t count = 0;
-  for (size_t at = 0; at < text.size(); at += utf8_char_length(text, at)) ++count;
-  return count;
-}
-
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 std::vector<std::string> split_on_blanks(std::string_view text) {
@@ -127,7 +121,7 @@ AwkResult<std::optional<std::string>> read_record(AwkInterpreter& in, RegexCache
     return std::string(body.substr(0, blank_line));
   }
 
-  if (count_chars(separator) == 1) {
+  if (char_count(separator) == 1) {
     const size_t found = rest.find(separator);
     if (found == std::string_view::npos) {
       input.position = text.size();

@@ -24,6 +24,12 @@ size_t utf8_char_length(std::string_view text, size_t at) {
   return length;
 }
 
+size_t char_count(std::string_view text) {
+  size_t count = 0;
+  for (size_t at = 0; at < text.size(); at += utf8_char_length(text, at)) ++count;
+  return count;
+}
+
 namespace {
 
 // Characters that carry a meaning in the engine's syntax and must be

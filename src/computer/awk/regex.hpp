@@ -62,5 +62,7 @@ std::vector<std::string> split_at_matches(const re2::RE2& regex, std::string_vie
 // The byte length of the UTF-8 character starting at `at` (1 for a stray
 // byte), so empty-match stepping never cuts a character apart.
 size_t utf8_char_length(std::string_view text, size_t at);
+// The number of characters, stepping as utf8_char_length does.
+size_t char_count(std::string_view text);
 
 }  // namespace zl::awk

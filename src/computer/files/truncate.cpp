@@ -24,7 +24,7 @@ constexpr std::array<shell::LongOption, 3> k_truncate_long = {{
 // than allocated. It is the largest size one unit letter names (1G).
 constexpr uint64_t k_max_file_length = uint64_t{1} << 30;
 
-// A size specification: an optional prefix, digits, an optional unit.
+// A requested size as written: an optional prefix, digits, an optional unit.
 struct SizeRequest {
   char prefix = 0;  // 0 (absolute) or one of "+-<>/%"
   uint64_t value = 0;

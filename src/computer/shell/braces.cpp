@@ -171,7 +171,7 @@ std::vector<std::string> expand_braces(std::string_view text) {
 std::expected<std::vector<std::string>, std::string> expand_braces_bounded(std::string_view text,
                                                                            size_t budget) {
   std::vector<std::string> out;
-  if (!expand_into(text, out, budget)) return std::unexpected("brace expansion too large");
+  if (!expand_into(text, out, budget)) return std::unexpected(std::string(k_braces_too_large));
   return out;
 }
 

@@ -132,7 +132,7 @@ std::expected<void, std::string> append_fields(const ShellToken& token, const Ex
 }  // namespace
 
 bool is_fatal_expansion_error(std::string_view message) {
-  return message == "expansion too large" || message == "brace expansion too large";
+  return message == k_expansion_too_large || message == k_braces_too_large;
 }
 
 std::expected<std::vector<std::string>, std::string> expand_word(const ShellToken& word,

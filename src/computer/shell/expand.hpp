@@ -71,6 +71,8 @@ bool glob_match(std::string_view pattern, std::string_view text);
 // An expansion that outgrew what one command may hold. The executor ends the
 // whole line on it: a loop that keeps doubling a variable would otherwise
 // copy that much text on every remaining iteration.
+inline constexpr std::string_view k_expansion_too_large = "expansion too large";
+inline constexpr std::string_view k_braces_too_large = "brace expansion too large";
 bool is_fatal_expansion_error(std::string_view message);
 
 // Whether any Unquoted part of the word contains one of `chars`.

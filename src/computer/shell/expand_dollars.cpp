@@ -181,7 +181,7 @@ std::expected<void, std::string> detail::append_dollars(std::string& out, std::s
   const auto flush = [&](size_t end) -> std::expected<void, std::string> {
     if (end > run)
       append_parameters(out, text.substr(run, end - run), env.machine, env.last_status);
-    if (out.size() > k_max_command_output) return std::unexpected("expansion too large");
+    if (out.size() > k_max_command_output) return std::unexpected(std::string(k_expansion_too_large));
     return {};
   };
   size_t i = 0;
@@ -199,7 +199,7 @@ std::expected<void, std::string> detail::append_dollars(std::string& out, std::s
         substitute_command(inner, env, out);
       }
       i = run = end;
-      if (out.size() > k_max_command_output) return std::unexpected("expansion too large");
+      if (out.size() > k_max_command_output) return std::unexpected(std::string(k_expansion_too_large));
       continue;
     }
     if (c == '\\' && i + 1 < n &&

@@ -91,51 +91,6 @@ struct Settings {
   uint64_t before = 0;
 };
 
-// Whether the bytes are well-formed UTF-8, skipping ASCII a word at a time:
-// most inputs need no repair and are then searched where they lie.
-bool well_formed_utf8(std::string_view s) {
-  const size_t n = s.size();
-  size_t i = 0;
-  while (i < n) {
-    while (i + 8 <= n) {
-      uint64_t word;
-      std::memcpy(&word, s.data() + i, 8);
-      if ((word & 0x8080808080808080ull) != 0) break;
-      i += 8;
-    }
-    if (i >= n) break;
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t need = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + need >= n) return false;
-    for (size_t k = 1; k <= need; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      if (c < lo || c > hi) return false;
-      lo = 0x80;
-      hi = 0xBF;
-    }
-    i += need + 1;
-  }
-  return true;
-}
-
 // A file's content as Vfs::read_file finds it (following links, refusing a
 // directory), shared with the file system instead of copied.
 computer::VfsResult<std::shared_ptr<const computer::Bytes>> file_content(const computer::Vfs& vfs,
@@ -165,7 +120,7 @@ struct Input {
     repair();
   }
   void repair() {
-    if (well_formed_utf8(text)) return;
+    if (is_utf8(text)) return;
     repaired = utf8_lossy(text);
     is_repaired = true;
     bytes.reset();

@@ -8,6 +8,7 @@
 #include "computer/shell/dispatch.hpp"
 #include "computer/shell/expand_text.hpp"
 #include "computer/shell/support.hpp"
+#include "computer/textutils/text_input.hpp"
 
 namespace zl::shell {
 
@@ -160,27 +161,6 @@ constexpr std::array<LongOption, 3> k_tab_long = {{
     {"initial", U'i'},
 }};
 
-// An option's count: an optional "+" and ASCII digits that fit 64 bits.
-std::expected<uint64_t, ToolOutput> parse_count(std::string_view command, std::string_view what,
-                                                std::string_view text) {
-  std::string_view digits = text;
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  bool ok = !digits.empty();
-  uint64_t value = 0;
-  for (const char c : digits) {
-    const uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (c < '0' || c > '9' || value > (UINT64_MAX - digit) / 10) {
-      ok = false;
-      break;
-    }
-    value = value * 10 + digit;
-  }
-  if (ok) return value;
-  return std::unexpected(usage_error_result(std::string(command) + ": invalid number of " +
-                                            std::string(what) + ": '" + std::string(text) + "'\n" +
-                                            usage_text(command)));
-}
-
 // The tab stops of "-t LIST" (commas and spaces separate), or the single
 // default stop 8.
 std::expected<std::vector<uint64_t>, ToolOutput> tab_stops(const CommandCall& call,
@@ -194,7 +174,7 @@ std::expected<std::vector<uint64_t>, ToolOutput> tab_stops(const CommandCall& ca
     const std::string_view piece = rest.substr(0, end);
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (piece.empty()) continue;
-    const auto stop = parse_count(call.lname, "tab size", piece);
+    const auto stop = textutils::parse_count(call.lname, "tab size", piece);
     if (!stop) return std::unexpected(stop.error());
     if (*stop == 0) {
       return std::unexpected(

@@ -58,7 +58,7 @@ std::pair<std::string_view, std::string_view> split_at_letter(std::string_view t
 std::expected<void, shell::ToolOutput> parse_key_modifiers(std::string_view letters,
                                                            KeyOptions& options,
                                                            std::string_view key_text);
-// "sort: invalid key specification '<text>'", status 2.
+// The refusal of a -k value that names no valid key, status 2.
 shell::ToolOutput invalid_key_error(std::string_view key_text);
 
 // The key's text within the line (a view into it).

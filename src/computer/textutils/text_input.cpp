@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "common/decimal.hpp"
 #include "common/utf8.hpp"
 #include "computer/shell/support.hpp"
 #include "computer/white_space.hpp"
@@ -41,24 +42,7 @@ std::expected<Inputs, shell::ToolOutput> read_inputs(const computer::Computer& m
 
 std::expected<uint64_t, shell::ToolOutput> parse_count(std::string_view tool, std::string_view what,
                                                        std::string_view value) {
-  std::string_view digits = value;
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  bool ok = !digits.empty();
-  uint64_t count = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') {
-      ok = false;
-      break;
-    }
-    const uint64_t digit = static_cast<uint64_t>(c - '0');
-    // Checked: a value past 2^64-1 is refused, never wrapped.
-    if (count > (UINT64_MAX - digit) / 10) {
-      ok = false;
-      break;
-    }
-    count = count * 10 + digit;
-  }
-  if (ok) return count;
+  if (const auto count = parse_decimal(value)) return *count;
   std::string message;
   message.append(tool).append(": invalid number of ").append(what).append(": '");
   message.append(value).append("'\n").append(shell::usage_text(tool));
