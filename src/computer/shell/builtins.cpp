@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "computer/archive/gzipcmd.hpp"
 #include "computer/shell/expand_text.hpp"
 #include "computer/shell/support.hpp"
 #include "computer/shell/syntax.hpp"
@@ -126,8 +127,8 @@ ExecResult run_local(const RunEnv& env, std::span<const std::string> operands) {
   return {};
 }
 
-// The compression and SQL shell commands keep their place in the routing;
-// until a machine carries those tools they answer as any missing command.
+// The SQL shell command keeps its place in the routing; until a machine
+// carries that tool it answers as any missing command.
 ExecResult missing_tool(std::string_view name) {
   return builtin_error(std::string(name) + ": " + command_not_found(name).stderr + "\n", 127);
 }
@@ -144,9 +145,10 @@ std::optional<ExecResult> run_context_builtin(const RunEnv& env, std::span<const
   if (name == "read") return run_read(env, operands, stdin);
   if (name == "local") return run_local(env, operands);
   if (name == "getopts") return run_getopts(env, args);
-  if (name == "gzip" || name == "gunzip" || name == "zcat" || name == "sqlbox3") {
-    return missing_tool(name);
+  if (name == "gzip" || name == "gunzip" || name == "zcat") {
+    return gzipcmd::run_gzip(env.machine, args, env.now);
   }
+  if (name == "sqlbox3") return missing_tool(name);
   const bool opens = name == "xdg-open" || name == "desktop-open" ||
                      (name == "open" && env.machine.os_family == "macos") ||
                      (name == "gio" && (operands.empty() || operands[0] != "trash")) ||

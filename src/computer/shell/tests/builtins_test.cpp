@@ -57,13 +57,16 @@ TEST(ContextBuiltins, RoutingDependsOnExactNameAndMachine) {
   EXPECT_TRUE(d.run({"start", "/tmp"}));
 }
 
-TEST(ContextBuiltins, CompressionAndSqlNamesAnswerAsMissingCommands) {
+TEST(ContextBuiltins, CompressionNamesReachTheToolAndSqlAnswersAsMissing) {
   Direct d;
-  for (const std::string name : {"gzip", "gunzip", "zcat", "sqlbox3"}) {
+  for (const std::string name : {"gzip", "gunzip", "zcat"}) {
     const auto r = d.run({name, "-h"}, "input");
     ASSERT_TRUE(r) << name;
-    EXPECT_EQ(*r, status(127, name + ": command not found: " + name + "\n"));
+    EXPECT_EQ(*r, status(2, name + ": invalid option -- 'h'\n"));
   }
+  const auto r = d.run({"sqlbox3", "-h"}, "input");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, status(127, "sqlbox3: command not found: sqlbox3\n"));
 }
 
 // ---- read ----------------------------------------------------------------------
