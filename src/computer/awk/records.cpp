@@ -15,29 +15,37 @@ constexpr std::string_view k_regex_meta = "^$.[]|()*+?{}";
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-std::vector<std::string> split_on_blanks(std::string_view text) {
-  std::vector<std::string> fields;
+// Appends field number `count` (counting from 0), reusing a string left in
+// the list by an earlier split.
+void put_field(std::vector<std::string>& fields, size_t& count, std::string_view text) {
+  if (count < fields.size()) {
+    fields[count].assign(text);
+  } else {
+    fields.emplace_back(text);
+  }
+  ++count;
+}
+
+void split_on_blanks(std::vector<std::string>& fields, size_t& count, std::string_view text) {
   size_t at = 0;
   while (at < text.size()) {
     while (at < text.size() && is_blank(text[at])) ++at;
     const size_t start = at;
     while (at < text.size() && !is_blank(text[at])) ++at;
-    if (at > start) fields.emplace_back(text.substr(start, at - start));
+    if (at > start) put_field(fields, count, text.substr(start, at - start));
   }
-  return fields;
 }
 
-std::vector<std::string> split_on_literal(std::string_view text, std::string_view separator) {
-  std::vector<std::string> fields;
+void split_on_literal(std::vector<std::string>& fields, size_t& count, std::string_view text,
+                      std::string_view separator) {
   size_t start = 0;
   for (;;) {
     const size_t found = text.find(separator, start);
     if (found == std::string_view::npos) break;
-    fields.emplace_back(text.substr(start, found - start));
+    put_field(fields, count, text.substr(start, found - start));
     start = found + separator.size();
   }
-  fields.emplace_back(text.substr(start));
-  return fields;
+  put_field(fields, count, text.substr(start));
 }
 
 std::string field_index_error(std::string_view verb) {
@@ -53,40 +61,54 @@ double truncated_index(double index) {
 
 }  // namespace
 
-std::vector<std::string> split_fields(RegexCache& cache, std::string_view text,
-                                      std::string_view separator, bool newline_separates) {
-  if (text.empty()) return {};
-  if (separator.empty()) {
-    std::vector<std::string> fields;
+void split_fields_into(std::vector<std::string>& fields, RegexCache& cache, std::string_view text,
+                       std::string_view separator, bool newline_separates) {
+  size_t count = 0;
+  if (text.empty()) {
+    // no fields
+  } else if (separator.empty()) {
     for (size_t at = 0; at < text.size();) {
       const size_t length = utf8_char_length(text, at);
-      fields.emplace_back(text.substr(at, length));
+      put_field(fields, count, text.substr(at, length));
       at += length;
     }
-    return fields;
+  } else if (separator == " ") {
+    split_on_blanks(fields, count, text);
+  } else if (utf8_char_length(separator, 0) == separator.size() && separator != "\\" &&
+             !newline_separates &&
+             (separator.size() > 1 || k_regex_meta.find(separator[0]) == std::string_view::npos)) {
+    split_on_literal(fields, count, text, separator);
+  } else {
+    std::string pattern = separator == "\\" ? std::string("\\\\") : translate_regex(separator);
+    if (newline_separates) pattern = "(?:" + pattern + ")|\n";
+    auto regex = cached_regex(cache, pattern);
+    if (!regex) {
+      put_field(fields, count, text);
+    } else {
+      for (std::string& piece : split_at_matches(**regex, text)) {
+        put_field(fields, count, piece);
+      }
+    }
   }
-  if (separator == " ") return split_on_blanks(text);
-  const bool one_char = utf8_char_length(separator, 0) == separator.size();
-  if (one_char && separator != "\\" && !newline_separates &&
-      (separator.size() > 1 || k_regex_meta.find(separator[0]) == std::string_view::npos)) {
-    return split_on_literal(text, separator);
-  }
-  std::string pattern = separator == "\\" ? std::string("\\\\") : translate_regex(separator);
-  if (newline_separates) pattern = "(?:" + pattern + ")|\n";
-  auto regex = cached_regex(cache, pattern);
-  if (!regex) return {std::string(text)};
-  return split_at_matches(**regex, text);
+  fields.resize(count);
+}
+
+std::vector<std::string> split_fields(RegexCache& cache, std::string_view text,
+                                      std::string_view separator, bool newline_separates) {
+  std::vector<std::string> fields;
+  split_fields_into(fields, cache, text, separator, newline_separates);
+  return fields;
 }
 
 void set_record(AwkInterpreter& in, RegexCache& cache, std::string text) {
-  const std::string separator = variable_text(in, "FS");
-  const bool paragraph_mode = variable_text(in, "RS").empty();
-  in.fields = split_fields(cache, text, separator, paragraph_mode);
+  const std::string separator = variable_text(in, Special::FS);
+  const bool paragraph_mode = variable_text(in, Special::RS).empty();
+  split_fields_into(in.fields, cache, text, separator, paragraph_mode);
   in.record = std::move(text);
 }
 
 void rebuild_record(AwkInterpreter& in) {
-  const std::string ofs = variable_text(in, "OFS");
+  const std::string ofs = variable_text(in, Special::OFS);
   std::string record;
   for (size_t i = 0; i < in.fields.size(); ++i) {
     if (i > 0) record += ofs;
@@ -97,9 +119,9 @@ void rebuild_record(AwkInterpreter& in) {
 
 AwkResult<std::optional<std::string>> read_record(AwkInterpreter& in, RegexCache& cache,
                                                   AwkCurrentInput& input) {
-  const std::string_view text = input.text;
+  const std::string_view text = *input.text;
   if (input.position >= text.size()) return std::nullopt;
-  const std::string separator = variable_text(in, "RS");
+  const std::string separator = variable_text(in, Special::RS);
   const std::string_view rest = text.substr(input.position);
 
   if (separator.empty()) {
@@ -122,7 +144,8 @@ AwkResult<std::optional<std::string>> read_record(AwkInterpreter& in, RegexCache
   }
 
   if (char_count(separator) == 1) {
-    const size_t found = rest.find(separator);
+    const size_t found =
+        separator.size() == 1 ? rest.find(separator.front()) : rest.find(separator);
     if (found == std::string_view::npos) {
       input.position = text.size();
       return std::string(rest);

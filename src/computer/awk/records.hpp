@@ -24,6 +24,10 @@ namespace zl::awk {
 // character and "(" leaves the text whole.
 std::vector<std::string> split_fields(RegexCache& cache, std::string_view text,
                                       std::string_view separator, bool newline_separates);
+// The same into `fields`, whose strings are reused so that splitting record
+// after record allocates little.
+void split_fields_into(std::vector<std::string>& fields, RegexCache& cache, std::string_view text,
+                       std::string_view separator, bool newline_separates);
 
 // Stores `text` as $0 and splits it with the current FS (in paragraph mode
 // when RS is empty).

@@ -22,12 +22,11 @@ namespace {
 
 template <typename Interpreter>
 auto* find_cell(Interpreter& in, std::string_view name) {
-  const std::string key(name);
   if (!in.frames.empty()) {
     auto& frame = in.frames.back();
-    if (auto it = frame.find(key); it != frame.end()) return &it->second;
+    if (auto it = frame.find(name); it != frame.end()) return &it->second;
   }
-  auto it = in.globals.find(key);
+  auto it = in.globals.find(name);
   return it != in.globals.end() ? &it->second : nullptr;
 }
 
@@ -39,10 +38,9 @@ const AwkCell* lookup_cell(const AwkInterpreter& in, std::string_view name) {
 }
 
 AwkResult<AwkArrayRef> array_ref(AwkInterpreter& in, std::string_view name) {
-  const std::string key(name);
   auto* map = &in.globals;
-  if (!in.frames.empty() && in.frames.back().contains(key)) map = &in.frames.back();
-  auto it = map->find(key);
+  if (!in.frames.empty() && in.frames.back().contains(name)) map = &in.frames.back();
+  auto it = map->find(name);
   if (it != map->end()) {
     if (const auto* array = std::get_if<AwkCell::Array>(&it->second.content)) return array->array;
     const auto& scalar = std::get<AwkCell::Scalar>(it->second.content);
@@ -52,7 +50,11 @@ AwkResult<AwkArrayRef> array_ref(AwkInterpreter& in, std::string_view name) {
     }
   }
   auto array = std::make_shared<AwkArray>();
-  (*map)[key] = AwkCell{AwkCell::Array{array}};
+  if (it != map->end()) {
+    it->second = AwkCell{AwkCell::Array{array}};
+  } else {
+    map->emplace(std::string(name), AwkCell{AwkCell::Array{array}});
+  }
   return array;
 }
 
@@ -82,19 +84,26 @@ AwkResult<void> set_variable(AwkInterpreter& in, std::string_view name, AwkValue
     rebuild_record(in);
     return {};
   }
-  const std::string key(name);
   if (!in.frames.empty()) {
     auto& frame = in.frames.back();
-    if (auto it = frame.find(key); it != frame.end()) {
+    if (auto it = frame.find(name); it != frame.end()) {
       it->second = AwkCell{AwkCell::Scalar{std::move(value)}};
       return {};
     }
   }
-  in.globals[key] = AwkCell{AwkCell::Scalar{std::move(value)}};
+  if (auto it = in.globals.find(name); it != in.globals.end()) {
+    if (auto* scalar = std::get_if<AwkCell::Scalar>(&it->second.content)) {
+      scalar->value = std::move(value);
+    } else {
+      it->second = AwkCell{AwkCell::Scalar{std::move(value)}};
+    }
+    return {};
+  }
+  in.globals.emplace(std::string(name), AwkCell{AwkCell::Scalar{std::move(value)}});
   return {};
 }
 
-std::string convfmt_text(const std::map<std::string, AwkCell>& globals) {
+std::string convfmt_text(const AwkGlobals& globals) {
   auto it = globals.find("CONVFMT");
   if (it == globals.end()) return std::string(k_default_number_format);
   const auto* scalar = std::get_if<AwkCell::Scalar>(&it->second.content);
@@ -102,20 +111,86 @@ std::string convfmt_text(const std::map<std::string, AwkCell>& globals) {
   return to_text(scalar->value, k_default_number_format);
 }
 
-std::string variable_text(const AwkInterpreter& in, std::string_view name) {
-  const std::string format = convfmt_text(in.globals);
-  return to_text(get_variable(in, name), format);
+std::string_view special_name(Special which) {
+  static constexpr std::array<std::string_view, k_special_count> k_names = {
+      "FS", "RS", "OFS", "ORS", "NR", "FNR", "CONVFMT", "SUBSEP", "OFMT"};
+  return k_names[static_cast<size_t>(which)];
 }
 
-AwkResult<std::string> subscript_key(AwkInterpreter& in, const ExprList& subscripts,
-                                     const AwkEval& eval) {
-  const std::string format = convfmt_text(in.globals);
+const AwkCell* special_cell(const AwkInterpreter& in, Special which) {
+  if (!in.frames.empty()) return lookup_cell(in, special_name(which));
+  const AwkCell*& slot = in.special_cells[static_cast<size_t>(which)];
+  if (slot == nullptr) {
+    auto it = in.globals.find(special_name(which));
+    if (it != in.globals.end()) slot = &it->second;
+  }
+  return slot;
+}
+
+AwkCell* special_cell(AwkInterpreter& in, Special which) {
+  // The cache holds cells of `in`, which the caller may change.
+  return const_cast<AwkCell*>(special_cell(std::as_const(in), which));
+}
+
+std::string convfmt_text(const AwkInterpreter& in) {
+  const AwkCell*& slot = in.special_cells[static_cast<size_t>(Special::CONVFMT)];
+  if (slot == nullptr) {
+    auto it = in.globals.find(special_name(Special::CONVFMT));
+    if (it == in.globals.end()) return std::string(k_default_number_format);
+    slot = &it->second;
+  }
+  const auto* scalar = std::get_if<AwkCell::Scalar>(&slot->content);
+  if (scalar == nullptr) return std::string(k_default_number_format);
+  return to_text(scalar->value, k_default_number_format);
+}
+
+namespace {
+
+std::string text_of(const AwkInterpreter& in, const AwkValue& value) {
+  switch (value.index()) {
+    case 0:
+      return {};
+    case 1:  // only a number needs CONVFMT
+      return number_to_text(std::get<Num>(value).value, convfmt_text(in));
+    case 2:
+      return std::get<Str>(value).text;
+    default:
+      return std::get<StrNum>(value).text;
+  }
+}
+
+}  // namespace
+
+std::string variable_text(const AwkInterpreter& in, Special which) {
+  const AwkCell* cell = special_cell(in, which);
+  if (cell == nullptr) return {};
+  const auto* scalar = std::get_if<AwkCell::Scalar>(&cell->content);
+  if (scalar == nullptr) return {};
+  return text_of(in, scalar->value);
+}
+
+std::string variable_text(const AwkInterpreter& in, std::string_view name) {
+  AwkValue value = get_variable(in, name);
+  switch (value.index()) {
+    case 0:
+      return {};
+    case 1:  // only a number needs CONVFMT
+      return number_to_text(std::get<Num>(value).value, convfmt_text(in));
+    case 2:
+      return std::move(std::get<Str>(value).text);
+    default:
+      return std::move(std::get<StrNum>(value).text);
+  }
+}
+
+AwkResult<std::string> subscript_key(AwkInterpreter& in, const ExprList& subscripts, AwkEval eval) {
+  const std::string format = convfmt_text(in);
   if (subscripts.size() == 1) {
     auto value = eval(in, subscripts.front());
     if (!value) return std::unexpected(std::move(value.error()));
     return to_text(*value, format);
   }
-  const std::string subsep = variable_text(in, "SUBSEP");
+  const std::string subsep = variable_text(in, Special::SUBSEP);
   std::string key;
   for (size_t i = 0; i < subscripts.size(); ++i) {
     auto value = eval(in, subscripts[i]);
@@ -138,10 +213,40 @@ bool loop_should_stop(AwkInterpreter& in) {
   return !std::holds_alternative<flow::Normal>(in.flow);
 }
 
+namespace {
+thread_local uint32_t t_enclosing_nesting = 0;
+}  // namespace
+
+namespace {
+thread_local uintptr_t t_stack_base = 0;
+}  // namespace
+
+StackBase::StackBase() : saved_(t_stack_base) {
+  if (t_stack_base == 0) t_stack_base = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+}
+StackBase::~StackBase() { t_stack_base = saved_; }
+uintptr_t StackBase::floor() const {
+  return t_stack_base > k_stack_budget ? t_stack_base - k_stack_budget : 0;
+}
+uint32_t enclosing_nesting() { return t_enclosing_nesting; }
+
+EnclosingNesting::EnclosingNesting(uint32_t nesting) : saved_(t_enclosing_nesting) {
+  t_enclosing_nesting = nesting;
+}
+EnclosingNesting::~EnclosingNesting() { t_enclosing_nesting = saved_; }
+
+AwkResult<void> check_text_size(size_t size) {
+  if (size > k_max_text) {
+    return std::unexpected(
+        runtime_error("awk: text exceeds " + std::to_string(k_max_text) + " bytes"));
+  }
+  return {};
+}
+
 AwkResult<void> count_step(AwkInterpreter& in) {
-  if (++in.step_count > k_max_eval_steps) {
-    return std::unexpected(runtime_error("awk: program exceeded " +
-                                         std::to_string(k_max_eval_steps) + " evaluation steps"));
+  if (++in.step_count > in.step_limit) {
+    return std::unexpected(runtime_error("awk: program exceeded " + std::to_string(in.step_limit) +
+                                         " evaluation steps"));
   }
   return {};
 }
