@@ -74,24 +74,24 @@ const SceneNode* node_at_point(const Scene& scene, int32_t x, int32_t y) {
   return best;
 }
 
-std::vector<ScrollArea> hit_test(const Scene& scene, bool filter, uint64_t window, int32_t x,
-                                 int32_t y) {
+std::vector<const ScrollArea*> scroll_panes_at(const Scene& scene, std::optional<uint64_t> window,
+                                               int32_t x, int32_t y) {
   std::vector<std::pair<size_t, const ScrollArea*>> found;
   for (size_t i = 0; i < scene.scrolls.size(); ++i) {
     const ScrollArea& pane = scene.scrolls[i];
     if (!inside(pane.bounds, x, y)) continue;
-    if (filter && pane.window != window) continue;
+    if (window && pane.window != window) continue;
     found.emplace_back(i, &pane);
   }
-  std::stable_sort(found.begin(), found.end(), [](const auto& l, const auto& r) {
+  std::ranges::sort(found, [](const auto& l, const auto& r) {
     const uint64_t la = uint64_t{l.second->bounds.width} * l.second->bounds.height;
     const uint64_t ra = uint64_t{r.second->bounds.width} * r.second->bounds.height;
     if (la != ra) return la < ra;
     return l.first > r.first;
   });
-  std::vector<ScrollArea> out;
+  std::vector<const ScrollArea*> out;
   out.reserve(found.size());
-  for (const auto& [i, pane] : found) out.push_back(*pane);
+  for (const auto& entry : found) out.push_back(entry.second);
   return out;
 }
 

@@ -4,6 +4,7 @@
 // functions; the scene is rebuilt per request, so no index is kept.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "scene/scene.hpp"
@@ -20,11 +21,11 @@ bool node_contains(const SceneNode& node, int32_t px, int32_t py);
 // id are transparent to the pointer.
 const SceneNode* node_at_point(const Scene& scene, int32_t x, int32_t y);
 
-// The scroll panes containing the point (only those of `window` when
-// `filter` is set), innermost (smallest area) first; equal areas put the
-// later pane first.
-std::vector<ScrollArea> hit_test(const Scene& scene, bool filter, uint64_t window, int32_t x,
-                                 int32_t y);
+// The scroll panes containing the point (only those of `window` when one is
+// given), innermost (smallest area) first; equal areas put the later pane
+// first. The first entry is the pane a wheel action scrolls.
+std::vector<const ScrollArea*> scroll_panes_at(const Scene& scene, std::optional<uint64_t> window,
+                                               int32_t x, int32_t y);
 
 // Every node in drawing order: stably by z ascending.
 std::vector<const SceneNode*> paint_order(const Scene& scene);

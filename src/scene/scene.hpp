@@ -207,7 +207,7 @@ struct SceneNode {
   std::optional<uint64_t> window;
   std::optional<NodeState> state;
   std::optional<TextLine> line;
-  uint64_t revision = 0;  // 0 means unset
+  uint64_t revision = 0;  // fingerprint set by seal; 0 means unsealed
   bool operator==(const SceneNode&) const = default;
 };
 
@@ -285,7 +285,7 @@ struct ScrollArea {
 struct Scene {
   uint32_t width = 0;
   uint32_t height = 0;
-  uint64_t revision = 0;
+  uint64_t revision = 0;  // set by seal (revision.hpp); 0 until then
   Color background;
   Typeface typeface = Typeface::deja_vu;
   std::vector<SceneNode> nodes;
@@ -293,7 +293,7 @@ struct Scene {
   std::optional<SceneFocus> focus;
   std::vector<TextBuffer> buffers;
   std::vector<ScrollArea> scrolls;
-  uint64_t digest = 0;
+  uint64_t digest = 0;  // what the environment reports for the scene; 0 leaves it out
   bool operator==(const Scene&) const = default;
 };
 

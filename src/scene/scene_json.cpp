@@ -37,12 +37,12 @@ void write_ui_text(json::Writer& w, const T& p) {
   if (p.lang != Lang::none) w.key("lang"), w.string(to_string(p.lang));
 }
 
-void write_primitive(json::Writer& w, const Primitive& primitive) {
+void write_primitive(json::Writer& w, const Primitive& primitive, bool pixel_bytes) {
   w.begin_object();
   w.key("kind");
   w.string(kind_name(primitive));
   std::visit(
-      [&w](const auto& p) {
+      [&w, pixel_bytes](const auto& p) {
         using T = std::decay_t<decltype(p)>;
         if constexpr (std::is_same_v<T, Box>) {
           w.key("fill"), write_color(w, p.fill);
@@ -70,7 +70,8 @@ void write_primitive(json::Writer& w, const Primitive& primitive) {
           w.key("height"), w.u64(p.height);
           w.key("rgba");
           w.begin_array();
-          for (uint8_t byte : p.rgba) w.u64(byte);
+          if (pixel_bytes)
+            for (uint8_t byte : p.rgba) w.u64(byte);
           w.end_array();
         } else if constexpr (std::is_same_v<T, Path>) {
           w.key("points");
@@ -242,11 +243,11 @@ void write_color(json::Writer& w, const Color& color) {
   w.end_array();
 }
 
-void write_node(json::Writer& w, const SceneNode& node) {
+void write_node(json::Writer& w, const SceneNode& node, bool pixel_bytes) {
   w.begin_object();
   w.key("id"), w.u64(node.id);
   w.key("bounds"), write_rect(w, node.bounds);
-  w.key("primitive"), write_primitive(w, node.primitive);
+  w.key("primitive"), write_primitive(w, node.primitive, pixel_bytes);
   w.key("semantic");
   if (node.semantic) {
     write_semantic(w, *node.semantic);

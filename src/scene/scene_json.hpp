@@ -17,8 +17,10 @@ namespace zl::scene {
 void write_rect(json::Writer& w, const IntRect& rect);
 // [r,g,b,a]
 void write_color(json::Writer& w, const Color& color);
-// One node object.
-void write_node(json::Writer& w, const SceneNode& node);
+// One node object: the node's canonical text, over which its revision is
+// computed. Without `pixel_bytes` an image's byte list is written empty
+// ("rgba":[]), so a fingerprint can take the pixels as raw bytes instead.
+void write_node(json::Writer& w, const SceneNode& node, bool pixel_bytes = true);
 // One object of the scene's windows, focus, buffers and scroll panes.
 void write_window(json::Writer& w, const SceneWindow& win);
 void write_focus(json::Writer& w, const SceneFocus& f);

@@ -156,18 +156,18 @@ Result<std::optional<Json>> touch_scroll_move(const ActionContext& ctx, int32_t 
   if (node == nullptr || !node->interaction || !names_window(*node->interaction, focused))
     return std::nullopt;
 
-  const auto regions = scene::hit_test(scene, true, focused, sx, sy);
+  const auto regions = scene::scroll_panes_at(scene, focused, sx, sy);
   const scene::ScrollArea* region = nullptr;
-  for (const scene::ScrollArea& area : regions) {
-    if (scroll_range(area) >= 1) {
-      region = &area;
+  for (const scene::ScrollArea* area : regions) {
+    if (scroll_range(*area) >= 1) {
+      region = area;
       break;
     }
   }
   if (region == nullptr && desktop::reload_action(ctx, focused)) {
-    for (const scene::ScrollArea& area : regions) {
-      if (area.target.ends_with(":content:pane:main")) {
-        region = &area;
+    for (const scene::ScrollArea* area : regions) {
+      if (area->target.ends_with(":content:pane:main")) {
+        region = area;
         break;
       }
     }

@@ -104,7 +104,8 @@ Result<bool> scroll_at_point(const ActionContext& ctx, int32_t x, int32_t y, uin
   if (*taken) return mark_scrolled(ctx);
 
   if (delta.delta_x == 0 && delta.delta_y == 0) return false;
-  for (const scene::ScrollArea& pane : scene::hit_test(scene, true, target->window, x, y)) {
+  for (const scene::ScrollArea* found : scene::scroll_panes_at(scene, target->window, x, y)) {
+    const scene::ScrollArea& pane = *found;
     const std::optional<int32_t> next = wheel_pane_offset(pane, delta);
     if (!next) continue;
     const size_t marker = pane.target.find(k_pane_marker);

@@ -11,10 +11,6 @@ namespace zl::environment::inline core {
 
 namespace {
 
-constexpr uint64_t k_multiplier = 0x517cc1b727220a95ULL;
-
-uint64_t mix(uint64_t h, uint64_t word) { return std::rotl((h ^ word) * k_multiplier, 31); }
-
 template <class T>
 uint64_t fingerprint_of(const T& value) {
   json::Writer w;
@@ -128,42 +124,6 @@ void write_optional(json::Writer& w, const std::optional<std::string>& text) {
 }
 
 }  // namespace
-
-void StateHasher::write(std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t n = bytes.size();
-  // Top up a partly filled word first, then mix whole words straight from
-  // the text.
-  while (count_ != 0 && n != 0) {
-    pending_ |= static_cast<uint64_t>(static_cast<unsigned char>(*p++)) << (8 * count_);
-    --n;
-    if (++count_ == 8) {
-      h_ = mix(h_, pending_);
-      pending_ = 0;
-      count_ = 0;
-    }
-  }
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
-    h_ = mix(h_, word);
-  }
-  for (; n != 0; --n, ++p)
-    pending_ |= static_cast<uint64_t>(static_cast<unsigned char>(*p)) << (8 * count_++);
-}
-
-uint64_t StateHasher::finish() const {
-  uint64_t h = mix(h_, pending_);
-  h = std::rotl((h ^ count_) * k_multiplier, 31);
-  return ((h ^ (h >> 29)) * k_multiplier) | 1;
-}
-
-uint64_t fingerprint(std::string_view text) {
-  StateHasher hasher;
-  hasher.write(text);
-  return hasher.finish();
-}
 
 std::string digest_text(const StateDigest& d) {
   json::Writer w;

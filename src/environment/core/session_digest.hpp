@@ -12,26 +12,10 @@
 #include "applications/app_state.hpp"
 #include "applications/window.hpp"
 #include "common/json.hpp"
+#include "common/state_hasher.hpp"
 #include "environment/core/session.hpp"
 
 namespace zl::environment::inline core {
-
-// Streaming 64-bit fingerprint of a byte text: never 0 and always odd. Two
-// different texts may in rare cases share a fingerprint; it only tells
-// equality.
-class StateHasher {
- public:
-  void write(std::string_view bytes);
-  uint64_t finish() const;
-
- private:
-  uint64_t h_ = 0xcbf29ce484222325ULL;
-  uint64_t pending_ = 0;  // bytes not yet mixed, little-endian
-  unsigned count_ = 0;    // how many of them
-};
-
-// The fingerprint of a whole text.
-uint64_t fingerprint(std::string_view text);
 
 struct WindowDigest {
   uint64_t id = 0;

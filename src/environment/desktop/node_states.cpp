@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/decimal.hpp"
-#include "environment/desktop/scene_finish.hpp"
+#include "scene/screen_records.hpp"
 
 namespace zl::environment::desktop {
 
@@ -49,7 +49,7 @@ void apply_node_states(std::vector<scene::SceneNode>& nodes,
     if (!node.interaction) continue;
     const std::string_view id = *node.interaction;
     std::string_view rest = id;
-    if (window_of_interaction(id)) {
+    if (scene::window_of_interaction(id)) {
       const size_t first = id.find(':');
       const size_t second = id.find(':', first + 1);
       rest = second == std::string_view::npos ? std::string_view() : id.substr(second + 1);

@@ -1,16 +1,13 @@
 #include "environment/desktop/scene_finish.hpp"
 
 #include <algorithm>
-#include <limits>
 
-#include "common/json_writer.hpp"
-#include "common/decimal.hpp"
-#include "environment/core/session_digest.hpp"
 #include "environment/desktop/content_targets.hpp"
 #include "environment/desktop/node_states.hpp"
 #include "environment/desktop/text_buffers.hpp"
 #include "environment/desktop/work_area.hpp"
-#include "scene/scene_json.hpp"
+#include "scene/revision.hpp"
+#include "scene/screen_records.hpp"
 
 namespace zl::environment::desktop {
 
@@ -28,23 +25,15 @@ std::string focus_target(uint64_t window) { return "window:" + std::to_string(wi
 
 }  // namespace
 
-std::optional<uint64_t> window_of_interaction(std::string_view interaction) {
-  constexpr std::string_view prefix = "window:";
-  if (!interaction.starts_with(prefix)) return std::nullopt;
-  interaction.remove_prefix(prefix.size());
-  return parse_decimal(interaction.substr(0, interaction.find(':')),
-                       std::numeric_limits<uint64_t>::max());
-}
-
 void attribute_windows(std::vector<SceneNode>& nodes) {
   std::optional<int32_t> maxz;
   for (const SceneNode& node : nodes)
-    if (node.interaction && window_of_interaction(*node.interaction))
+    if (node.interaction && scene::window_of_interaction(*node.interaction))
       maxz = std::max(maxz.value_or(node.z), node.z);
   if (!maxz) return;
   std::optional<uint64_t> current;
   for (SceneNode& node : nodes) {
-    if (node.interaction) current = window_of_interaction(*node.interaction);
+    if (node.interaction) current = scene::window_of_interaction(*node.interaction);
     node.window = current && node.z <= *maxz ? current : std::nullopt;
   }
 }
@@ -157,86 +146,9 @@ scene::SceneFocus resolve_focus(const scene::Scene& scene, const MachineSession&
   return focus;
 }
 
-namespace {
-
-// Streams writer output into a fingerprint.
-class HashSink final : public json::TextSink {
- public:
-  void write(std::string_view text) override { hasher.write(text); }
-  StateHasher hasher;
-};
-
-uint64_t node_fingerprint(const scene::SceneNode& node) {
-  HashSink sink;
-  {
-    json::Writer w(sink);
-    if (const auto* image = std::get_if<scene::Image>(&node.primitive)) {
-      // Pixels enter as raw bytes rather than as decimal numbers.
-      scene::SceneNode copy = node;
-      std::get<scene::Image>(copy.primitive).rgba.clear();
-      scene::write_node(w, copy);
-      w.flush();
-      sink.hasher.write(
-          std::string_view(reinterpret_cast<const char*>(image->rgba.data()), image->rgba.size()));
-    } else {
-      scene::write_node(w, node);
-      w.flush();
-    }
-  }
-  return sink.hasher.finish();
-}
-
-}  // namespace
-
 void seal_scene(scene::Scene& scene) {
-  for (scene::SceneNode& node : scene.nodes) node.revision = 0;
-  for (scene::SceneNode& node : scene.nodes) node.revision = node_fingerprint(node);
-  HashSink sink;
-  {
-    json::Writer w(sink);
-    w.begin_array();
-    w.u64(scene.width);
-    w.u64(scene.height);
-    scene::write_color(w, scene.background);
-    w.string(scene::to_string(scene.typeface));
-    w.begin_array();
-    for (const scene::SceneWindow& e : scene.windows) scene::write_window(w, e);
-    w.end_array();
-    if (scene.focus)
-      scene::write_focus(w, *scene.focus);
-    else
-      w.null();
-    w.begin_array();
-    for (const scene::TextBuffer& b : scene.buffers) scene::write_buffer(w, b);
-    w.end_array();
-    w.begin_array();
-    for (const scene::SceneNode& node : scene.nodes) {
-      w.begin_array();
-      w.u64(node.id);
-      w.u64(node.revision);
-      w.end_array();
-    }
-    w.end_array();
-    w.end_array();
-    w.flush();
-  }
-  uint64_t revision = sink.hasher.finish();
-  if (!scene.scrolls.empty()) {
-    HashSink outer;
-    {
-      json::Writer w(outer);
-      w.begin_array();
-      w.u64(revision);
-      w.begin_array();
-      for (const scene::ScrollArea& a : scene.scrolls) scene::write_scroll(w, a);
-      w.end_array();
-      w.end_array();
-      w.flush();
-    }
-    revision = outer.hasher.finish();
-  }
-  scene.revision = revision;
-  scene.digest = revision;
+  scene::seal(scene);
+  scene.digest = scene.revision;
 }
 
 scene::Scene finish_scene(scene::Scene scene, const MachineSession& ms,

@@ -29,14 +29,7 @@ void attribute_windows(std::vector<scene::SceneNode>& nodes);
 scene::SceneFocus resolve_focus(const scene::Scene& scene, const MachineSession& machine_session,
                                 const std::vector<scene::SceneWindow>& windows, bool mobile);
 
-// The window of an interaction id "window:<n>[:…]": a decimal unsigned 64-bit
-// number, optional leading "+", no sign otherwise, no overflow.
-std::optional<uint64_t> window_of_interaction(std::string_view interaction);
-
-// Computes the fingerprints: each node's revision, then the scene's revision
-// over its size, look, windows, focus, buffers, node revisions and scroll
-// panes; the digest repeats the revision. Every fingerprint is odd. Nothing
-// else changes.
+// Seals the scene (scene::seal); the digest repeats the revision.
 void seal_scene(scene::Scene& scene);
 
 }  // namespace zl::environment::desktop

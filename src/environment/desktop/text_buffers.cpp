@@ -5,6 +5,7 @@
 
 #include "environment/desktop/content_targets.hpp"
 #include "scene/geometry.hpp"
+#include "scene/screen_records.hpp"
 
 namespace zl::environment::desktop {
 
@@ -37,33 +38,6 @@ std::string_view row_text(const scene::SceneNode& node) {
       node.primitive);
 }
 
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-uint32_t chars_in(std::string_view text) {
-  uint32_t n = 0;
-  for (char c : text)
-    if (!is_continuation(c)) ++n;
-  return n;
-}
-
-// The rows placed from byte `at` of line `line` onwards, or false.
-bool match_from(const std::vector<std::string>& lines, const std::vector<std::string>& rows,
-                size_t line, size_t at, std::vector<RowMatch>& out) {
-  out.clear();
-  for (const std::string& row : rows) {
-    if (line >= lines.size()) return false;
-    const std::string& text = lines[line];
-    if (row.empty() ? !text.empty()
-                    : at + row.size() > text.size() || text.compare(at, row.size(), row) != 0)
-      return false;
-    const uint32_t offset = chars_in(std::string_view(text).substr(0, at));
-    out.push_back({static_cast<uint32_t>(line), offset, offset != 0});
-    at += row.size();
-    if (at >= text.size()) ++line, at = 0;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::vector<std::string> terminal_lines(const applications::Terminal& terminal) {
@@ -81,36 +55,6 @@ std::vector<std::string> editor_lines(std::string_view text) {
   std::vector<std::string> lines;
   split_lines(text, false, lines);
   return lines;
-}
-
-void truncate_buffer(scene::TextBuffer& buffer) {
-  std::vector<std::string>& lines = buffer.lines;
-  size_t kept = 0, bytes = 0;
-  bool byte_limit = false;
-  while (kept < lines.size() && kept < k_buffer_max_lines) {
-    const size_t cost = lines[lines.size() - 1 - kept].size() + 1;
-    if (bytes + cost > k_buffer_max_bytes) {
-      byte_limit = true;
-      break;
-    }
-    bytes += cost;
-    ++kept;
-  }
-  buffer.truncated = byte_limit || lines.size() > k_buffer_max_lines;
-  lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(kept));
-}
-
-std::vector<RowMatch> match_rows(const std::vector<std::string>& lines,
-                                 const std::vector<std::string>& rows) {
-  std::vector<RowMatch> out;
-  if (rows.empty()) return out;
-  for (size_t line = 0; line < lines.size(); ++line)
-    for (size_t at = 0; at <= lines[line].size(); ++at) {
-      if (at < lines[line].size() && is_continuation(lines[line][at])) continue;
-      if (match_from(lines, rows, line, at, out)) return out;
-    }
-  out.clear();
-  return out;
 }
 
 std::vector<scene::TextBuffer> text_buffers(scene::Scene& scene,
@@ -134,7 +78,7 @@ std::vector<scene::TextBuffer> text_buffers(scene::Scene& scene,
     }
     buffer.handle = "window:" + std::to_string(entry.id) + ":" + buffer.kind;
     buffer.window = entry.id;
-    truncate_buffer(buffer);
+    buffer = scene::cap_buffer_lines(std::move(buffer));
 
     // The rows of the window's text column: the largest group of text nodes
     // sharing a left edge, the leftmost of equal groups.
@@ -150,10 +94,10 @@ std::vector<scene::TextBuffer> text_buffers(scene::Scene& scene,
     if (rows) {
       std::vector<std::string> texts;
       for (size_t index : *rows) texts.emplace_back(row_text(scene.nodes[index]));
-      std::vector<RowMatch> matched;
+      std::vector<scene::TextLine> matched;
       for (size_t count = texts.size(); count > 0 && count + 3 >= texts.size(); --count) {
-        matched = match_rows(buffer.lines,
-                             {texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(count)});
+        matched = scene::locate_rows(
+            buffer.lines, {texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(count)});
         if (!matched.empty()) break;
       }
       if (!matched.empty()) {

@@ -19,10 +19,5 @@ std::vector<scene::SceneWindow> window_list(OsFamily family, const std::vector<W
 // Strict overlap on both axes, in 64-bit arithmetic; shared edges do not count.
 bool rects_overlap(const scene::IntRect& a, const scene::IntRect& b);
 
-// The largest piece of `rect` that the `covers` leave visible, cut away one
-// after the other; ties go to the smaller y, then the smaller x. None when
-// nothing remains; `rect` itself when there is nothing to cut.
-std::optional<scene::IntRect> exposed_rect(const scene::IntRect& rect,
-                                           const std::vector<scene::IntRect>& covers);
 
 }  // namespace zl::environment::desktop

@@ -4,16 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include "scene/viewport.hpp"
+#include "print_rect.hpp"
 
 namespace zl::scene {
-
-void PrintTo(const IntRect& r, std::ostream* os) {
-  *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
-}
-
 namespace {
 
 constexpr int32_t k_max = 2147483647;

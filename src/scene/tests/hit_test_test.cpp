@@ -70,13 +70,13 @@ TEST(HitTest, ScrollPanesInnermostFirst) {
   };
   s.scrolls = {pane("outer", 7, {0, 0, 100, 100}), pane("inner", 7, {0, 0, 20, 20}),
                pane("twin", 7, {0, 0, 20, 20}), pane("other", 8, {0, 0, 10, 10})};
-  auto panes = hit_test(s, true, 7, 5, 5);
+  auto panes = scroll_panes_at(s, 7, 5, 5);
   ASSERT_EQ(panes.size(), 3u);
-  EXPECT_EQ(panes[0].target, "twin");
-  EXPECT_EQ(panes[1].target, "inner");
-  EXPECT_EQ(panes[2].target, "outer");
-  EXPECT_EQ(hit_test(s, false, 0, 5, 5).front().target, "other");
-  EXPECT_TRUE(hit_test(s, true, 7, 100, 5).empty());
+  EXPECT_EQ(panes[0]->target, "twin");
+  EXPECT_EQ(panes[1]->target, "inner");
+  EXPECT_EQ(panes[2]->target, "outer");
+  EXPECT_EQ(scroll_panes_at(s, std::nullopt, 5, 5).front()->target, "other");
+  EXPECT_TRUE(scroll_panes_at(s, 7, 100, 5).empty());
 }
 
 TEST(HitTest, PaintOrderIsStableByZ) {

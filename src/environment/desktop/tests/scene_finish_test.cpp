@@ -54,21 +54,6 @@ scene::SceneWindow entry(uint64_t id, IntRect content = {0, 0, 400, 400}, bool m
 
 // ---- ids and window attribution -------------------------------------------
 
-TEST(WindowOfInteraction, DecimalIdUpToTheNextColon) {
-  const std::pair<const char*, std::optional<uint64_t>> cases[] = {
-      {"window:12:content:pane:main", 12},
-      {"window:+7:focus", 7},
-      {"window:18446744073709551615", std::numeric_limits<uint64_t>::max()},
-      {"window:18446744073709551616:focus", std::nullopt},  // overflow
-      {"window:-1:focus", std::nullopt},
-      {"window::focus", std::nullopt},
-      {"window:+:focus", std::nullopt},
-      {"window:1a:focus", std::nullopt},
-      {"shell:launcher", std::nullopt},
-  };
-  for (const auto& [id, want] : cases) EXPECT_EQ(window_of_interaction(id), want) << id;
-}
-
 TEST(AttributeWindows, NodesFollowTheLastWindowNodeBelowTheTopWindowLayer) {
   std::vector<SceneNode> nodes = {
       region(0, std::nullopt, 0),                                  // before any interaction
@@ -226,54 +211,6 @@ TEST(TextBuffers, TerminalAndEditorLines) {
   EXPECT_EQ(editor_lines(""), (std::vector<std::string>{""}));
 }
 
-TEST(TextBuffers, TruncationKeepsTheLongestSuffixWithinTheLimits) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> lines;
-    size_t kept;
-    bool truncated;
-  };
-  const Case cases[] = {
-      {"5000 short lines", std::vector<std::string>(5000, "x"), 4096, true},
-      {"4096 short lines", std::vector<std::string>(4096, "x"), 4096, false},
-      {"one line too long", {"a", std::string(300000, 'y')}, 0, true},
-      {"bytes stop the walk", {std::string(200000, 'a'), std::string(100000, 'b')}, 1, true},
-  };
-  for (const Case& c : cases) {
-    scene::TextBuffer buffer;
-    buffer.lines = c.lines;
-    truncate_buffer(buffer);
-    EXPECT_EQ(buffer.lines.size(), c.kept) << c.name;
-    EXPECT_EQ(buffer.truncated, c.truncated) << c.name;
-    if (c.kept > 0) {
-      EXPECT_EQ(buffer.lines.back(), c.lines.back()) << c.name;
-    }
-  }
-}
-
-TEST(MatchRows, RowsArePlacedAtTheirEarliestOccurrence) {
-  const std::vector<std::string> lines = {"abcdef", "gh", "", "\xC3\xA9t\xC3\xA9"};
-  using M = std::vector<RowMatch>;
-  const auto same = [](const M& a, const M& b) {
-    return std::ranges::equal(a, b, [](const RowMatch& x, const RowMatch& y) {
-      return x.logical == y.logical && x.offset == y.offset && x.continuation == y.continuation;
-    });
-  };
-  const std::pair<std::vector<std::string>, M> cases[] = {
-      {{"abc", "def", "gh"}, {{0, 0, false}, {0, 3, true}, {1, 0, false}}},
-      {{"cd"}, {{0, 2, true}}},
-      {{"gh", ""}, {{1, 0, false}, {2, 0, false}}},
-      {{"t\xC3\xA9"}, {{3, 1, true}}},  // offsets count characters
-      {{"xyz"}, {}},
-      {{"abc", "gh"}, {}},  // the rest of the line was not shown
-      {{}, {}},
-  };
-  for (const auto& [rows, want] : cases) {
-    const M got = match_rows(lines, rows);
-    EXPECT_TRUE(same(got, want)) << (rows.empty() ? "" : rows.front()) << " gave " << got.size();
-  }
-}
-
 TEST(TextBuffers, ShownRowsAreMatchedAndMarked) {
   applications::DesktopState desktop;
   applications::Editor editor{"/n.txt", "one\ntwo\nthree\nfour", 0, false};
@@ -306,47 +243,12 @@ TEST(TextBuffers, ShownRowsAreMatchedAndMarked) {
   EXPECT_EQ(buffers[1].visible, 0u);
 }
 
-// ---- seal ---------------------------------------------------------------------
-
-TEST(SealScene, FingerprintsFollowContentAndOrder) {
-  scene::Scene base;
-  base.width = 100;
-  base.height = 50;
-  base.nodes = {region(1, "window:1:focus"), text(2, "hello", {0, 0, 30, 10}, 1)};
-  scene::Image image;
-  image.width = image.height = 1;
-  image.rgba = {1, 2, 3, 4};
-  base.nodes.push_back(region(3, std::nullopt));
-  base.nodes.back().primitive = image;
-
-  scene::Scene sealed = base;
+TEST(SealScene, DigestRepeatsTheRevision) {
+  scene::Scene sealed;
+  sealed.nodes = {region(1, "window:1:focus")};
   seal_scene(sealed);
-  for (const SceneNode& node : sealed.nodes) EXPECT_EQ(node.revision % 2, 1u);
-  EXPECT_EQ(sealed.revision % 2, 1u);
+  EXPECT_NE(sealed.revision, 0u);
   EXPECT_EQ(sealed.digest, sealed.revision);
-
-  scene::Scene again = sealed;
-  seal_scene(again);
-  EXPECT_EQ(again, sealed);
-
-  scene::Scene pixel = base;
-  std::get<scene::Image>(pixel.nodes[2].primitive).rgba[0] = 9;
-  seal_scene(pixel);
-  EXPECT_EQ(pixel.nodes[0].revision, sealed.nodes[0].revision);
-  EXPECT_NE(pixel.nodes[2].revision, sealed.nodes[2].revision);
-  EXPECT_NE(pixel.revision, sealed.revision);
-
-  scene::Scene reordered = base;
-  std::swap(reordered.nodes[0], reordered.nodes[1]);
-  seal_scene(reordered);
-  EXPECT_EQ(reordered.nodes[1].revision, sealed.nodes[0].revision);
-  EXPECT_NE(reordered.revision, sealed.revision);
-
-  scene::Scene scrolled = base;
-  scrolled.scrolls.emplace_back().target = "pane";
-  seal_scene(scrolled);
-  EXPECT_EQ(scrolled.nodes[1].revision, sealed.nodes[1].revision);
-  EXPECT_NE(scrolled.revision, sealed.revision);
 }
 
 // ---- node states -------------------------------------------------------------

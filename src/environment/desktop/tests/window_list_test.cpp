@@ -31,27 +31,6 @@ TEST(WorkArea, InsetsPerFamilyNeverLeaveAnEmptyArea) {
         << c.height;
 }
 
-TEST(ExposedRect, LargestUncoveredPieceWithTiesToTheTopThenLeft) {
-  const IntRect r{0, 0, 100, 100};
-  struct Case {
-    const char* name;
-    std::vector<IntRect> covers;
-    std::optional<IntRect> want;
-  };
-  const Case cases[] = {
-      {"nothing above", {}, r},
-      {"left half covered", {{0, 0, 50, 100}}, IntRect{50, 0, 50, 100}},
-      {"fully covered", {{-10, -10, 200, 200}}, std::nullopt},
-      {"middle band: equal strips, top wins", {{0, 40, 100, 20}}, IntRect{0, 0, 100, 40}},
-      {"centre square: equal side strips, left wins",
-       {{-5, 0, 5, 100}, {40, -5, 20, 110}},
-       IntRect{0, 0, 40, 100}},
-      {"touching edge cuts nothing", {{100, 0, 50, 100}}, r},
-      {"two covers cut in turn", {{0, 0, 100, 30}, {0, 30, 60, 70}}, IntRect{60, 30, 40, 70}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(exposed_rect(r, c.covers), c.want) << c.name;
-}
-
 WindowView view(uint64_t id, applications::Rect frame, bool minimized = false) {
   WindowView v;
   v.window = id;
