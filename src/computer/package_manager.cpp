@@ -50,7 +50,7 @@ void PackageManager::add_to_catalog(Package package) {
   std::erase_if(versions, [&](const Package& p) { return p.version == package.version; });
   versions.push_back(std::move(package));
   std::stable_sort(versions.begin(), versions.end(), [](const Package& a, const Package& b) {
-    return packages::parse_version(a.version) > packages::parse_version(b.version);
+    return packages::version_greater(a.version, b.version);
   });
 }
 

@@ -40,17 +40,6 @@ bool same_minor(const Key& v, const Key& c) {
   return v[1] == c[1];
 }
 
-bool wildcard_matches(std::string_view pattern, std::string_view version) {
-  const auto want = split(pattern, ".");
-  const auto have = split(version, ".");
-  const size_t n = std::min(want.size(), have.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (want[i] == "*" || want[i] == "x") continue;
-    if (want[i] != have[i]) return false;
-  }
-  return true;
-}
-
 bool token_matches(std::string_view version, const Key& v, std::string_view token) {
   if (token.starts_with('~')) {
     const Key c = parse_version(token.substr(1));
@@ -98,6 +87,23 @@ std::vector<uint64_t> parse_version(std::string_view text) {
   Key key;
   for (const std::string_view part : split(text, ".")) key.push_back(parse_part(part));
   return key;
+}
+
+bool version_greater(std::string_view a, std::string_view b) {
+  // Lexicographic order of the number lists: the first differing number
+  // decides, and a list that is a prefix of the other is the smaller.
+  return parse_version(a) > parse_version(b);
+}
+
+bool wildcard_matches(std::string_view pattern, std::string_view version) {
+  const auto want = split(pattern, ".");
+  const auto have = split(version, ".");
+  const size_t n = std::min(want.size(), have.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (want[i] == "*" || want[i] == "x") continue;
+    if (want[i] != have[i]) return false;
+  }
+  return true;
 }
 
 bool version_matches(std::string_view version, std::string_view constraint) {

@@ -45,14 +45,11 @@ VfsResult<uint64_t> Vfs::lookup_child(uint64_t dir, std::string_view name) const
   const InodeDirectory* entries = node(dir).dir();
   if (entries == nullptr) return vfs_fail(K::NotADirectory, name);
   if (case_sensitive) {
-    // Names are unique byte for byte, so the map's own search finds the one match.
+    // The common case stays one map search, without copying the stored name.
     const auto it = entries->entries.find(std::string(name));
     if (it != entries->entries.end()) return it->second;
-  } else {
-    const std::string folded = unicode_lower(name);
-    for (const auto& [stored, id] : entries->entries) {
-      if (unicode_lower(stored) == folded) return id;
-    }
+  } else if (const auto stored = find_entry_name(entries->entries, false, name)) {
+    return entries->entries.at(*stored);
   }
   return vfs_fail(K::NotFound, name);
 }
@@ -305,6 +302,21 @@ VfsResult<void> create_symlink(Vfs& vfs, std::string_view target, std::string_vi
   ZL_TRY(vfs.check_parent_writable(path, user));
   ZL_TRY(vfs.insert_node(path, InodeKind{InodeKind::Symlink{std::string(target)}}, user, now));
   return {};
+}
+
+std::optional<std::string> find_entry_name(const std::map<std::string, uint64_t>& entries,
+                                           bool case_sensitive, std::string_view name) {
+  if (case_sensitive) {
+    // Names are unique byte for byte, so the map's own search finds the one match.
+    const auto it = entries.find(std::string(name));
+    if (it == entries.end()) return std::nullopt;
+    return it->first;
+  }
+  const std::string folded = unicode_lower(name);
+  for (const auto& entry : entries) {
+    if (unicode_lower(entry.first) == folded) return entry.first;
+  }
+  return std::nullopt;
 }
 
 }  // namespace zl::computer

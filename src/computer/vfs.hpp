@@ -165,6 +165,13 @@ class Vfs {
   void remove_entry(uint64_t dir, std::string_view name);
 };
 
+// The entry name equal to `name` in the form the directory stores it: equal
+// byte for byte when the file system is case-sensitive, else after the full
+// Unicode lower-casing of both. When several stored names differ only in
+// case, the first in byte order wins. Nothing when none is equal.
+std::optional<std::string> find_entry_name(const std::map<std::string, uint64_t>& entries,
+                                           bool case_sensitive, std::string_view name);
+
 // A symbolic link at path holding target exactly as given; the user needs
 // write and search on the link's directory.
 VfsResult<void> create_symlink(Vfs& vfs, std::string_view target, std::string_view path,

@@ -13,14 +13,8 @@ using K = VfsError::Kind;
 }  // namespace
 
 void Vfs::remove_entry(uint64_t dir, std::string_view name) {
-  const std::string folded = fold_name(name);
-  const InodeDirectory* entries = node(dir).dir();
-  for (const auto& [stored, id] : entries->entries) {
-    if (fold_name(stored) == folded) {
-      const std::string key = stored;  // the map entry goes away below
-      nodes.mut(dir).dir()->entries.erase(key);
-      return;
-    }
+  if (const auto stored = find_entry_name(node(dir).dir()->entries, case_sensitive, name)) {
+    nodes.mut(dir).dir()->entries.erase(*stored);
   }
 }
 

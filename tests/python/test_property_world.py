@@ -97,7 +97,11 @@ commands = st.sampled_from(["cat", "cd", "echo", "false", "ls", "mkdir", "pwd", 
                             "sort", "uniq -c", "cut -d: -f1", "tr a-z A-Z", "wc", "head -n 2", "xargs echo",
                             "printf '%s\\n'", "seq 3", "diff", "od -c", "sha256sum", "base64", "ps aux",
                             "du -s", "df", "date", "trash", "trash-restore", "sed -n p", "sed s/a/b/g",
-                            "find . -name", "find / -maxdepth 2 -type d", "awk"])
+                            "find . -name", "find / -maxdepth 2 -type d", "awk", "awk '{print $1}'",
+                            "awk -F: '{n++} END{print n}'", "tar czf a.tgz", "tar tzf", "tar xf", "gzip -k",
+                            "gunzip", "zcat", "zip -r a.zip", "unzip -o", "unzip -l", "rsync -a", "git init",
+                            "git add", "git status", "git log --oneline", "git commit -m", "git branch",
+                            "git checkout -b", "git diff", "git reset --hard", "git clone"])
 simple_lines = st.builds(lambda c, args: " ".join([c, *args]), commands, st.lists(words, max_size=4))
 shell_lines = st.one_of(
     st.lists(simple_lines, min_size=1, max_size=3).flatmap(
@@ -112,6 +116,14 @@ shell_lines = st.one_of(
         "x=1; [[ $x == 1 ]] && echo one", "sleep 0.5 &", "sleep 0.25", "curl http://intranet.office.test/",
         "sudo -u root whoami", "apt install nothing", "n=0; until [ $n -ge 3 ]; do n=$((n+1)); done",
         "read a b <<E\n1 2\nE\necho $a", "echo $(echo $(echo deep))", "set -- a; shift; echo $#",
+        "printf '1 2\\n3 4\\n' | awk '{s+=$2} END{print s}'", "awk 'BEGIN{while(1) x++}'",
+        "awk 'function f(n){return f(n+1)} BEGIN{f(0)}'", "echo a b | awk '{print $2 > \"out\"}'; cat out",
+        "awk 'BEGIN{\"echo hi\" | getline x; print x}'", "echo hello | gzip | gunzip",
+        "mkdir -p d && echo hi > d/f && tar czf d.tgz d && tar tzf d.tgz && rm -r d && tar xzf d.tgz",
+        "mkdir -p z && echo hi > z/f && zip -r z.zip z && unzip -l z.zip && unzip -o z.zip -d out",
+        "mkdir -p s && echo x > s/f && rsync -a s/ t && ls t",
+        "git init r && cd r && echo a > f && git add f && git commit -m one && git log --oneline",
+        "git init q && cd q && git commit -m empty; git status; git checkout -b x; git branch",
     ]),
 )
 small_json = st.recursive(

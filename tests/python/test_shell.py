@@ -3,27 +3,12 @@ language, the commands that reach the world (HTTP to the intranet, sleep on
 the world clock, sudo) and lines that must end in a refusal, never a hang,
 with the world still exportable afterwards."""
 
-import json
-import pathlib
-
 import pytest
 
 from conftest import needs_engine
+from terminal_lines import AGENT, INTRANET, run
 
 pytestmark = needs_engine
-
-INTRANET = json.loads((pathlib.Path(__file__).resolve().parents[2] / "examples" / "intranet_world.json")
-                      .read_text())
-AGENT = {"actor": "agent", "machines": ["workstation"], "actions": ["terminal.v1"],
-         "observations": ["semantic.v1"], "action_budget": 64}
-
-
-def run(env, line):
-    outcome = env.step([{"family": "terminal.v1", "op": "execute", "machine": "workstation",
-                         "payload": {"command": line}}])["outcomes"][0]
-    assert outcome["success"], outcome
-    value = outcome["value"]
-    return value["stdout"], value["stderr"], value["exit_code"]
 
 
 @pytest.fixture

@@ -40,9 +40,10 @@ std::string_view path_dir_part(std::string_view path) {
   return path.substr(0, slash);
 }
 
-uint32_t run_exec_command(computer::Computer& machine, std::string& output, shell::KernelHost& host,
-                          std::span<const std::string> words, const std::optional<std::string>& cwd,
-                          uint64_t now, uint32_t depth) {
+shell::ExecResult run_quoted_words(computer::Computer& machine, shell::KernelHost& host,
+                                   std::span<const std::string> words,
+                                   const std::optional<std::string>& cwd, uint64_t now,
+                                   uint32_t depth) {
   std::string line;
   for (const std::string& word : words) {
     if (!line.empty()) line += ' ';
@@ -57,10 +58,17 @@ uint32_t run_exec_command(computer::Computer& machine, std::string& output, shel
     line += '\'';
   }
   std::string saved = std::exchange(machine.cwd, cwd.value_or(machine.cwd));
-  const shell::ExecResult result =
+  shell::ExecResult result =
       machine.session ? runtimes::run_session(machine, line, now, host)
                       : shell::run_command_line(machine, line, now, host, depth + 1, std::nullopt);
   machine.cwd = std::move(saved);
+  return result;
+}
+
+uint32_t run_exec_command(computer::Computer& machine, std::string& output, shell::KernelHost& host,
+                          std::span<const std::string> words, const std::optional<std::string>& cwd,
+                          uint64_t now, uint32_t depth) {
+  const shell::ExecResult result = run_quoted_words(machine, host, words, cwd, now, depth);
   output.append(result.stderr).append(result.stdout);
   return static_cast<uint32_t>(result.exit_code);
 }

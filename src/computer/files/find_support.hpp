@@ -28,9 +28,14 @@ std::string_view path_dir_part(std::string_view path);
 // Runs the words as one command line, each quoted so that it reads back as
 // the same word, in `cwd` (or the machine's own working directory), one
 // nesting level below `depth`; the machine's working directory is put back
-// afterwards. An open interpreter session gets the line instead. The run's
-// standard error, then its standard output, are appended to `output`; the
-// result is its exit status.
+// afterwards. An open interpreter session gets the line instead.
+shell::ExecResult run_quoted_words(computer::Computer& machine, shell::KernelHost& host,
+                                   std::span<const std::string> words,
+                                   const std::optional<std::string>& cwd, uint64_t now,
+                                   uint32_t depth);
+
+// As run_quoted_words; the run's standard error, then its standard output,
+// are appended to `output`; the result is its exit status.
 uint32_t run_exec_command(computer::Computer& machine, std::string& output, shell::KernelHost& host,
                           std::span<const std::string> words, const std::optional<std::string>& cwd,
                           uint64_t now, uint32_t depth);

@@ -51,8 +51,12 @@ std::string ls_line(const FindEntry& entry) {
 
 uint32_t run_command(FindWalk& state, const WalkEnv& env, std::span<const std::string> words,
                      const std::optional<std::string>& directory) {
-  return files::run_exec_command(env.machine, state.output, env.host, words, directory, state.now,
-                                 env.nesting);
+  // find shows a command's output before its complaints, unlike the
+  // shared runner's order.
+  const shell::ExecResult result =
+      files::run_quoted_words(env.machine, env.host, words, directory, state.now, env.nesting);
+  state.output.append(result.stdout).append(result.stderr);
+  return static_cast<uint32_t>(result.exit_code);
 }
 
 bool delete_entry(FindWalk& state, const WalkEnv& env, const FindEntry& entry) {

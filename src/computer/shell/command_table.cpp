@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "computer/archive/archive.hpp"
+#include "computer/awk/command.hpp"
 #include "computer/files/file_commands.hpp"
 #include "computer/find/find.hpp"
+#include "computer/git/git.hpp"
 #include "computer/sed/sed.hpp"
 #include "computer/shell/dispatch.hpp"
 #include "computer/shell/search_commands.hpp"
@@ -62,7 +65,8 @@ std::vector<CommandEntry> merged_table() {
        {environment_commands(), output_commands(), process_commands(), service_commands(),
         http_commands(), script_commands(), package_commands(), files::listing_commands(),
         files::copy_commands(), search_commands(), system_commands(), sed::sed_commands(),
-        find::find_commands()}) {
+        find::find_commands(), awk::awk_commands(), archive::archive_commands(),
+        git::git_commands()}) {
     rows.insert(rows.end(), family.begin(), family.end());
   }
   std::sort(rows.begin(), rows.end(),

@@ -14,6 +14,7 @@
 #include "computer/datautils/datautils.hpp"
 #include "computer/path.hpp"
 #include "computer/runtimes.hpp"
+#include "computer/shell/helpers.hpp"
 #include "computer/shell/support.hpp"
 #include "computer/textutils/textutils.hpp"
 
@@ -49,9 +50,7 @@ CommandOutcome run_package_stub(const CommandCall& call, std::string_view text) 
   const size_t end = rest.find('\n');
   const std::string_view package =
       strip_line_terminator(end == std::string_view::npos ? rest : rest.substr(0, end + 1));
-  const bool version = std::ranges::any_of(
-      call.operands, [](const std::string& op) { return op == "-V" || op == "--version"; });
-  if (!version) {
+  if (!has_version_option(call.operands)) {
     return CommandOutcome::finished(error_output(
         std::string(package) + ": no synthetic program implementation registered", 126));
   }
@@ -76,19 +75,15 @@ bool is_shell_script(std::string_view text) {
 CommandOutcome run_executable_file(const CommandCall& call) {
   computer::Computer& machine = call.machine;
   const std::string_view name = call.name;
-  std::string program;
+  std::vector<std::string> candidates;
   if (name.find_first_of("/\\") != std::string_view::npos) {
-    std::string candidate = computer::normalize_path(machine.cwd, name);
-    if (machine.vfs.resolve(candidate, true)) program = std::move(candidate);
+    candidates.push_back(computer::normalize_path(machine.cwd, name));
   } else {
-    for (std::string& candidate : path_candidates(search_path(machine), name, machine.cwd)) {
-      if (machine.vfs.resolve(candidate, true)) {
-        program = std::move(candidate);
-        break;
-      }
-    }
+    candidates = path_candidates(search_path(machine), name, machine.cwd);
   }
-  if (program.empty()) return CommandOutcome::finished(command_not_found(name));
+  std::optional<std::string> found = first_existing_path(machine.vfs, std::move(candidates));
+  if (!found) return CommandOutcome::finished(command_not_found(name));
+  const std::string program = std::move(*found);
 
   if (auto access = machine.vfs.check_access(program, machine.user, true, false, true); !access) {
     return CommandOutcome::finished(cannot_execute_vfs(access.error()));

@@ -8,6 +8,7 @@
 #include "computer/path.hpp"
 #include "computer/shell/builtins.hpp"
 #include "computer/shell/dispatch.hpp"
+#include "computer/shell/helpers.hpp"
 #include "computer/shell/support.hpp"
 
 namespace zl::shell {
@@ -67,13 +68,7 @@ CommandOutcome run_env(const CommandCall& call) {
   if (!parsed) return fail(std::move(parsed.error()));
   const auto& operands = parsed->operands;
   const auto& env = call.machine.env;
-  if (operands.empty()) {
-    std::string out;
-    for (const auto& [name, value] : env) {
-      out.append(name).append("=").append(value).append("\n");
-    }
-    return CommandOutcome::output(std::move(out));
-  }
+  if (operands.empty()) return CommandOutcome::output(env_lines(env));
   if (operands.size() == 1) {
     const auto it = env.find(operands[0]);
     return CommandOutcome::output((it == env.end() ? std::string() : it->second) + "\n");

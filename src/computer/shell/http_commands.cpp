@@ -1,13 +1,13 @@
 // curl and its two other names: one request through the kernel, the answer
 // printed or written to a file.
 
-#include <algorithm>
 #include <string>
 
 #include "common/ascii.hpp"
 #include "common/utf8.hpp"
 #include "computer/path.hpp"
 #include "computer/shell/dispatch.hpp"
+#include "computer/shell/helpers.hpp"
 #include "computer/shell/support.hpp"
 #include "computer/white_space.hpp"
 
@@ -81,9 +81,7 @@ CommandOutcome http_command(const CommandCall& call) {
   auto response = call.host.request_text(request);
   if (!response) return CommandOutcome::finished(failure_result(std::move(response.error())));
 
-  const bool fail_mode =
-      std::ranges::any_of(ops, [](const std::string& op) { return op == "-f" || op == "--fail"; });
-  if (fail_mode && response->status >= 400) {
+  if (has_fail_option(ops) && response->status >= 400) {
     return CommandOutcome::finished(failure_result("HTTP " + std::to_string(response->status)));
   }
   if (output) {

@@ -7,6 +7,7 @@
 #include "computer/path.hpp"
 #include "computer/shell/dispatch.hpp"
 #include "computer/shell/expand_text.hpp"
+#include "computer/shell/helpers.hpp"
 #include "computer/shell/support.hpp"
 #include "computer/textutils/text_input.hpp"
 
@@ -111,7 +112,6 @@ CommandOutcome run_cat(const CommandCall& call) {
   auto parsed = parse_command_options(call.lname, call.operands, "nbETAsvu", "", k_cat_long);
   if (!parsed) return fail(std::move(parsed.error()));
   CatFlags flags;
-  bool by_line = false;
   for (const auto& [letter, value] : parsed->options) {
     switch (letter) {
       case U'n':
@@ -135,9 +135,9 @@ CommandOutcome run_cat(const CommandCall& call) {
       default:
         break;
     }
-    // Every option but "u" asks for the line-by-line form, "v" included.
-    if (letter != U'u') by_line = true;
   }
+  // Every option but "u" asks for the line-by-line form, "v" included.
+  const bool by_line = any_option_of("nbETAsv", *parsed);
 
   std::string text;
   if (parsed->operands.empty()) {

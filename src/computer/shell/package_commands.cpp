@@ -4,6 +4,7 @@
 #include <string>
 
 #include "computer/shell/dispatch.hpp"
+#include "computer/shell/helpers.hpp"
 #include "computer/shell/support.hpp"
 
 namespace zl::shell {
@@ -16,13 +17,7 @@ CommandOutcome package_command(const CommandCall& call) {
   const std::string& operation = ops[0];
   computer::Computer& machine = call.machine;
   computer::PackageManager& packages = machine.packages;
-  if (operation == "list") {
-    std::string out;
-    for (const auto& [name, version] : packages.installed) {
-      out.append(name).append(" ").append(version).append("\n");
-    }
-    return CommandOutcome::output(std::move(out));
-  }
+  if (operation == "list") return CommandOutcome::output(package_lines(packages.installed));
   const bool install = operation == "install";
   if (!install && operation != "remove" && operation != "uninstall") {
     return CommandOutcome::finished(failure_result("unsupported package operation"));

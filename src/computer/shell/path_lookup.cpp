@@ -1,6 +1,7 @@
 #include "common/ascii.hpp"
 #include "computer/path.hpp"
 #include "computer/shell/dispatch.hpp"
+#include "computer/shell/helpers.hpp"
 #include "computer/shell/support.hpp"
 
 namespace zl::shell {
@@ -12,10 +13,9 @@ bool find_in_path(const computer::Computer& machine, std::string_view program) {
     return machine.vfs.resolve(computer::normalize_path(machine.cwd, program), true).has_value();
   }
   if (is_known_command(ascii_lower(program))) return true;
-  for (const std::string& candidate : path_candidates(search_path(machine), program, machine.cwd)) {
-    if (machine.vfs.resolve(candidate, true)) return true;
-  }
-  return false;
+  return first_existing_path(machine.vfs,
+                             path_candidates(search_path(machine), program, machine.cwd))
+      .has_value();
 }
 
 }  // namespace zl::shell

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "common/civil.hpp"
 #include "common/decimal.hpp"
 #include "computer/shell/dispatch.hpp"
+#include "computer/shell/helpers.hpp"
 #include "computer/shell/support.hpp"
 #include "computer/shell/system_commands.hpp"
 
@@ -27,12 +27,6 @@ constexpr std::string_view k_signal_list = "HUP INT QUIT KILL TERM STOP TSTP CON
 
 // World time 0 is 2026-09-17 09:00:00 UTC.
 constexpr uint64_t k_epoch_seconds = 1789635600;
-
-std::string decimal(uint64_t n) {
-  char buffer[24];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
-  return std::string(buffer, end);
-}
 
 // At least `width` digits, zeros in front.
 std::string padded(uint64_t n, size_t width, char fill = '0') {
@@ -100,9 +94,10 @@ bool reaped(const computer::Process& process) {
   return std::holds_alternative<computer::ProcessState::Exited>(process.state.value);
 }
 
-struct Selected {
-  uint64_t pid = 0;
-  std::string_view program;
+// The records pgrep and pkill act on, in pid order, and the options found.
+struct Selection {
+  std::vector<computer::Process> records;
+  ParsedOptions parsed;
 };
 
 constexpr std::array<LongOption, 5> k_select_options = {
@@ -117,12 +112,9 @@ std::string prefixed(std::string_view name, std::string_view message) {
   return text;
 }
 
-// The processes pgrep and pkill act on, in pid order; `long_form` tells
-// whether -l was given.
-
-std::expected<std::vector<Selected>, ToolOutput> select_processes(
-    std::string_view name, const computer::Computer& machine, std::span<const std::string> operands,
-    bool& long_form) {
+std::expected<Selection, ToolOutput> select_processes(std::string_view name,
+                                                      const computer::Computer& machine,
+                                                      std::span<const std::string> operands) {
   auto parsed = parse_command_options(name, operands, "flxn", "u", k_select_options);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
   if (parsed->operands.size() > 1) {
@@ -154,7 +146,6 @@ std::expected<std::vector<Selected>, ToolOutput> select_processes(
   }
   const bool full = parsed->has(U'f');
   const bool exact = parsed->has(U'x');
-  long_form = parsed->has(U'l');
 
   // Every process but init and the newest one (normally the line asking).
   const auto& table = *machine.processes.processes;
@@ -162,59 +153,45 @@ std::expected<std::vector<Selected>, ToolOutput> select_processes(
   for (const auto& [pid, process] : table) {
     if (!reaped(process)) newest = pid;
   }
-  std::vector<Selected> kept;
+  std::vector<computer::Process> kept;
   for (const auto& [pid, process] : table) {
     if (reaped(process) || pid == 1 || pid == newest) continue;
     if (by_user && !users.contains(process.owner)) continue;
-    const std::string_view program = program_name(process.command);
-    const std::string_view compared = full ? std::string_view(process.command) : program;
+    const std::string_view compared =
+        full ? std::string_view(process.command) : program_name(process.command);
     if (!pattern.empty()) {
       if (exact ? compared != pattern : compared.find(pattern) == std::string_view::npos) continue;
     }
-    kept.push_back({pid, program});
+    kept.push_back(process);
   }
   if (parsed->has(U'n') && kept.size() > 1) kept.erase(kept.begin(), kept.end() - 1);
-  return kept;
+  return Selection{std::move(kept), std::move(*parsed)};
 }
 
 CommandOutcome pgrep_command(const CommandCall& call) {
-  bool long_form = false;
-  auto kept = select_processes("pgrep", call.machine, call.operands, long_form);
-  if (!kept) return CommandOutcome::finished(std::move(kept.error()));
-  if (kept->empty()) return CommandOutcome::finished(error_output({}, 1));
-  std::string out;
-  for (const Selected& s : *kept) {
-    out += decimal(s.pid);
-    if (long_form) out.append(" ").append(s.program);
-    out += '\n';
-  }
-  return CommandOutcome::output(std::move(out));
-}
-
-bool all_of_chars(std::string_view text, char lo, char hi) {
-  return std::ranges::all_of(text, [lo, hi](char c) { return c >= lo && c <= hi; });
+  auto selected = select_processes("pgrep", call.machine, call.operands);
+  if (!selected) return CommandOutcome::finished(std::move(selected.error()));
+  if (selected->records.empty()) return CommandOutcome::finished(error_output({}, 1));
+  return CommandOutcome::output(pgrep_lines(selected->records, selected->parsed));
 }
 
 CommandOutcome pkill_command(const CommandCall& call) {
   auto ops = call.operands;
   std::string signal = "TERM";
+  // A leading word of capitals or of digits after its dashes is the signal.
   if (!ops.empty() && ops[0].starts_with('-')) {
     const std::string_view rest = strip_dashes(ops[0]);
-    if (!rest.empty() && (all_of_chars(rest, 'A', 'Z') || all_of_chars(rest, '0', '9'))) {
+    if (!rest.empty() && (!has_non_capital_letter(rest) || !has_non_digit(rest))) {
       signal = rest;
       ops = ops.subspan(1);
     }
   }
-  bool long_form = false;
-  auto kept = select_processes("pkill", call.machine, ops, long_form);
-  if (!kept) return CommandOutcome::finished(std::move(kept.error()));
-  if (kept->empty()) return CommandOutcome::finished(error_output({}, 1));
-  // Pids only: the table changes under the signals.
-  std::vector<uint64_t> pids;
-  pids.reserve(kept->size());
-  for (const Selected& s : *kept) pids.push_back(s.pid);
-  for (const uint64_t pid : pids) {
-    if (auto failed = deliver(call, pid, signal)) {
+  auto selected = select_processes("pkill", call.machine, ops);
+  if (!selected) return CommandOutcome::finished(std::move(selected.error()));
+  if (selected->records.empty()) return CommandOutcome::finished(error_output({}, 1));
+  // The records are copies, so the signals may change the table meanwhile.
+  for (const computer::Process& process : selected->records) {
+    if (auto failed = deliver(call, process.pid, signal)) {
       return CommandOutcome::finished(failure_result(std::move(*failed)));
     }
   }

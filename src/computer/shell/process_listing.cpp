@@ -8,6 +8,7 @@
 
 #include "common/arith.hpp"
 #include "computer/files/display.hpp"
+#include "computer/shell/helpers.hpp"
 #include "computer/shell/system_commands.hpp"
 #include "computer/white_space.hpp"
 
@@ -78,13 +79,6 @@ bool in_list(std::span<const uint64_t> list, uint64_t value) {
 
 bool in_list(std::span<const std::string> list, std::string_view value) {
   return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-// -1, 0 or 1 as `a` orders before, with or after `b` under one criterion.
-int compare_keys(const ProcessOrderKey& a, const ProcessOrderKey& b) {
-  if (a.number != b.number) return a.number < b.number ? -1 : 1;
-  const int text = a.text.compare(b.text);
-  return text < 0 ? -1 : text > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -181,14 +175,8 @@ std::vector<computer::Process> select_processes(const computer::Computer& machin
     for (const ProcessSortKey& key : keys) k.keys.push_back(ps_sort_key(key.key, chosen[i], facts));
     keyed.push_back(std::move(k));
   }
-  // The list is in pid order already, so the stable sort breaks full ties
-  // by the smaller pid.
   std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-    for (size_t i = 0; i < keys.size(); ++i) {
-      const int order = compare_keys(a.keys[i], b.keys[i]);
-      if (order != 0) return keys[i].descending ? order > 0 : order < 0;
-    }
-    return false;
+    return process_sort_values_less(keys, a.keys, chosen[a.index].pid, b.keys, chosen[b.index].pid);
   });
   std::vector<computer::Process> sorted;
   sorted.reserve(chosen.size());

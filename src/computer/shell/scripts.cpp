@@ -3,7 +3,6 @@
 // variables and working directory are dropped afterwards, its effects on
 // files, processes and services stay.
 
-#include <charconv>
 #include <string>
 #include <utility>
 
@@ -16,12 +15,6 @@
 namespace zl::shell {
 
 namespace {
-
-std::string decimal(uint64_t n) {
-  char buffer[24];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
-  return std::string(buffer, end);
-}
 
 // Puts the environment and the working directory back however the script
 // ends.

@@ -1,10 +1,11 @@
 // service and systemctl: a running web service is a process whose command
 // line is "service NAME"; the kernel opens and closes its listeners.
 
-#include <charconv>
 #include <string>
+#include <vector>
 
 #include "computer/shell/dispatch.hpp"
+#include "computer/shell/helpers.hpp"
 #include "computer/shell/support.hpp"
 
 namespace zl::shell {
@@ -18,16 +19,9 @@ std::string_view service_name(std::string_view operand) {
 
 // The live process running the service, if any (0 for none).
 uint64_t service_pid(const computer::ProcessTable& table, std::string_view command) {
-  for (const auto& [pid, process] : *table.processes) {
-    if (process.command == command && process.state.alive()) return pid;
-  }
-  return 0;
-}
-
-std::string decimal(uint64_t n) {
-  char buffer[24];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
-  return std::string(buffer, end);
+  const std::vector<computer::Process> records = table.list();
+  const computer::Process* running = find_live_process(records, command);
+  return running == nullptr ? 0 : running->pid;
 }
 
 CommandOutcome start(const CommandCall& call, std::string_view name, const std::string& command,

@@ -63,14 +63,13 @@ ToolOutput sudo_user_error() { return error_output("sudo: option `-u` requires a
 
 // --- environment lookups -----------------------------------------------------
 
-namespace {
-
-// The decimal name of a positional parameter ("0", "1", "10", ...).
 std::string decimal(uint64_t n) {
   char buffer[24];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
   return std::string(buffer, end);
 }
+
+namespace {
 
 bool all_ascii_digits(std::string_view text) {
   if (text.empty()) return false;

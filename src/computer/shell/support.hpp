@@ -78,6 +78,8 @@ std::expected<std::string, ToolOutput> read_input_text(const computer::Computer&
 std::string_view errno_text(const computer::VfsError& error);
 
 // --- environment lookups -----------------------------------------------------
+// The decimal digits of n, as in a pid or the name of a positional parameter.
+std::string decimal(uint64_t n);
 std::optional<std::string> positional_param(const computer::Computer& machine, uint64_t n);
 const std::string* positional_param_ref(const computer::Computer& machine, uint64_t n);
 std::string home_dir(const computer::Computer& machine);  // HOME, or "/"

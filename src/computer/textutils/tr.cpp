@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "computer/shell/helpers.hpp"
 #include "computer/shell/support.hpp"
 #include "computer/textutils/text_input.hpp"
 #include "computer/textutils/textutils.hpp"
@@ -260,16 +261,9 @@ std::expected<CharSet, ToolOutput> expand_tr_set(std::string_view operand, bool 
   return set;
 }
 
-// Each character whose membership differs from `complement` is dropped.
 std::string delete_chars(std::string_view text, const CharSet& set, bool complement) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const Utf8Char c = char_at(text, i);
-    if (set.contains(c.code) == complement) out.append(text.substr(i, c.length));
-    i += c.length;
-  }
-  return out;
+  const auto in_set = [&set](char32_t c) { return set.contains(c); };
+  return tr_delete(text, in_set, complement);
 }
 
 // A character equal to the last one written is dropped when its membership

@@ -151,6 +151,9 @@ TEST(Find, ExecRunsCommandsAndReportsBatchFailures) {
   EXPECT_EQ(sh.out("find a -maxdepth 0 -exec echo + ';'"), "+\n");
   EXPECT_EQ(sh.out("find a/b.txt -execdir pwd ';' -execdir echo {} ';'"), "/w/a\n./b.txt\n");
   EXPECT_EQ(sh.out("find a -name 'b*' -exec echo 'x{}y' ';'"), "xa/b.txty\n");
+  // A command's output comes before its complaints, both on find's output.
+  EXPECT_EQ(sh.out("find a -maxdepth 0 -exec sh -c 'echo warn >&2; echo out' ';'"),
+            "out\nwarn\n");
 
   ExecResult r = sh.run("find a -exec false ';'");
   EXPECT_EQ(r.stdout, "");
