@@ -1,6 +1,7 @@
 // Rendering a 1024x768 desktop-like scene into a kept frame: an unchanged
-// picture (what a polling agent mostly asks for), a full redraw, and a plain
-// copy of the 3 MB frame as the floor any render that hands out pixels pays.
+// picture (what a polling agent mostly asks for), a full redraw, a busy
+// desktop drawn whole and repainted in one small rectangle, and a plain copy
+// of the 3 MB frame as the floor any render that hands out pixels pays.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "render/frame_renderer.hpp"
+#include "render/rasterizer.hpp"
 #include "scene/scene.hpp"
 
 namespace {
@@ -90,6 +92,69 @@ void BM_FullRedraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
+
+// The desktop with what a real screen adds to plain boxes: a title and a
+// label on every tile, rounded and translucent window corners, a drop shadow
+// under each window and a frosted top bar (about 500 nodes).
+scene::Scene busy_desktop(scene::Color background) {
+  scene::Scene s = desktop(background);
+  uint64_t id = s.nodes.size() + 1;
+  const size_t boxes = s.nodes.size();
+  for (size_t i = 0; i < boxes; ++i) {
+    const scene::SceneNode& b = s.nodes[i];
+    if (b.bounds.width == 420 && b.bounds.height == 300) {
+      scene::SceneNode shadow;
+      shadow.id = id++;
+      shadow.bounds = {b.bounds.x - 8, b.bounds.y - 4, 436, 320};
+      shadow.primitive = scene::Shadow{{0, 0, 0, 90}, 10, 8};
+      shadow.z = b.z - 1;
+      s.nodes.push_back(shadow);
+      s.nodes[i].rounded_clip = scene::RoundedClip{b.bounds, 10};
+    }
+    if (b.bounds.height == 30 || b.bounds.height == 56) {
+      scene::SceneNode label;
+      label.id = id++;
+      label.bounds = {b.bounds.x + 4, b.bounds.y + 4, b.bounds.width - 8, 18};
+      label.primitive = scene::UiText{
+          b.bounds.height == 30 ? "Files - Documents" : "notes.txt", {20, 20, 20, 255}, 12};
+      label.z = b.z + 1;
+      s.nodes.push_back(label);
+    }
+  }
+  scene::SceneNode glass;
+  glass.id = id++;
+  glass.bounds = {0, 0, k_width, 28};
+  glass.primitive = scene::Backdrop{0, 6};
+  glass.z = 9;
+  s.nodes.push_back(glass);
+  return s;
+}
+
+// Every frame drawn whole: the ceiling a full repaint costs.
+void BM_BusyFullFrame(benchmark::State& state) {
+  render::FrameRenderer renderer = render::ui_font();
+  const scene::Scene scene = busy_desktop({20, 60, 110, 255});
+  render::render_scene(renderer, scene);  // warm the caches
+  for (auto _ : state) {
+    render::render_scene(renderer, scene);
+    benchmark::DoNotOptimize(renderer.frame.pixels.data());
+  }
+}
+BENCHMARK(BM_BusyFullFrame)->Unit(benchmark::kMillisecond);
+
+// One small change (a tile's label area, say a caret blink): the repaint
+// touches a few thousand pixels, whatever lies under them.
+void BM_BusySmallRepaint(benchmark::State& state) {
+  render::FrameRenderer renderer = render::ui_font();
+  const scene::Scene scene = busy_desktop({20, 60, 110, 255});
+  render::render_scene(renderer, scene);
+  const scene::IntRect damage[] = {{600, 430, 120, 24}};
+  for (auto _ : state) {
+    render::rasterize(renderer, scene, damage);
+    benchmark::DoNotOptimize(renderer.frame.pixels.data());
+  }
+}
+BENCHMARK(BM_BusySmallRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_CopyFrameFloor(benchmark::State& state) {
   const std::vector<uint8_t> frame(size_t{4} * k_width * k_height, 7);

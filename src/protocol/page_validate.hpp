@@ -10,6 +10,7 @@
 
 #include "common/error.hpp"
 #include "protocol/page.hpp"
+#include "protocol/page_icons.hpp"
 
 namespace zl::protocol {
 
@@ -25,9 +26,6 @@ inline constexpr uint32_t k_max_style_extent = 8192;  // width and height
 inline constexpr uint32_t k_max_style_flex = 64;
 inline constexpr uint16_t k_min_style_size = 6;
 inline constexpr uint16_t k_max_style_size = 96;
-
-// Every icon name a page may use, in ascending byte order.
-extern const std::array<std::string_view, 175> page_icon_names;
 
 // Nothing, or the first failure as code "invalid".
 Result<void> validate_page(const Page& page);

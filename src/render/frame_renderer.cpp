@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "render/glyphs.hpp"
 #include "render/rasterizer.hpp"
 #include "scene/geometry.hpp"
 
@@ -21,6 +22,7 @@ FrameRenderer ui_font() {
   if (!face) zl::panic("bundled font is valid");
   FrameRenderer renderer;
   renderer.font = std::make_shared<const UiFont>(std::move(*face));
+  renderer.glyphs = std::make_shared<GlyphFaces>();
   return renderer;
 }
 

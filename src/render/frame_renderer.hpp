@@ -23,7 +23,24 @@ struct RgbaFrame {
   std::vector<uint8_t> pixels;
 };
 
+// State the drawing stages keep in a renderer, each type defined (and its
+// slot filled on first use) by the stage that owns it. The slots are shared
+// pointers only so that this header needs no stage's definitions; a renderer
+// is never copied, so nothing is shared between renderers.
+class GlyphFaces;           // render/glyphs.hpp: parsed faces, glyph caches
+struct TextRasterCache;     // render/text_raster.hpp: rasters of text nodes
+struct NodeResourceCaches;  // render/rasterizer.hpp: scaled asset images, shadow masks
+struct ColourGlyphCache;    // render/colour_cache.hpp: colour glyph bitmaps
+
 struct FrameRenderer {
+  FrameRenderer() = default;
+  FrameRenderer(const FrameRenderer&) = delete;
+  FrameRenderer& operator=(const FrameRenderer&) = delete;
+  FrameRenderer(FrameRenderer&&) = default;
+  FrameRenderer& operator=(FrameRenderer&&) = default;
+  ~FrameRenderer() = default;
+
+  // The frame every drawing stage paints into.
   RgbaFrame frame;
   // Revision of the scene last drawn into `frame`; absent until the first draw.
   std::optional<uint64_t> last_revision;
@@ -33,7 +50,15 @@ struct FrameRenderer {
   std::shared_ptr<const UiFont> font;
   std::map<uint64_t, std::vector<uint8_t>> glyph_cache;
   std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> image_cache;
+
+  std::shared_ptr<GlyphFaces> glyphs;  // made with the renderer
+  std::shared_ptr<TextRasterCache> text_rasters;
+  std::shared_ptr<NodeResourceCaches> node_resources;
+  std::shared_ptr<ColourGlyphCache> colour_glyphs;
 };
+
+// The renderer record under the name the drawing stages use for it.
+using Renderer = FrameRenderer;
 
 // A renderer with the bundled interface face, empty caches, an empty frame and
 // no revision. Panics when the bundled face does not parse.

@@ -3,7 +3,7 @@
 #include "render/frame_renderer.hpp"
 #include "render/jpeg_codec.hpp"
 #include "render/png_codec.hpp"
-#include "scene/scene_check.hpp"
+#include "render/render_entry.hpp"
 
 namespace zl::render {
 
@@ -12,9 +12,10 @@ namespace {
 // Nothing is kept between calls: every render starts from a fresh renderer, so
 // two identical calls give identical results whatever ran in between.
 HostResult<RgbaFrame> draw(const scene::Scene& scene) {
-  if (auto error = scene::prepare_scene(scene)) return std::unexpected(error->message());
   FrameRenderer renderer = ui_font();
-  render_scene(renderer, scene);
+  if (auto drawn = try_render(renderer, scene); !drawn) {
+    return std::unexpected(drawn.error().message());
+  }
   return std::move(renderer.frame);
 }
 

@@ -2,123 +2,174 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "common/error.hpp"
+#include "render/assets.hpp"
+#include "render/damage.hpp"
+#include "render/node_painter.hpp"
+#include "render/text_raster.hpp"
 #include "scene/geometry.hpp"
 
 namespace zl::render {
 
 namespace {
 
-// Half-open pixel span [x0, x1) x [y0, y1), wide enough that no edge sum of
-// 32-bit rectangles can wrap.
-struct PixelBox {
+// Half-open pixel box in 64 bits: no edge sum of 32-bit rectangles wraps.
+struct Box64 {
   int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-PixelBox to_span(const scene::IntRect& r) {
+Box64 to_box(const scene::IntRect& r) {
   return {r.x, r.y, int64_t{r.x} + r.width, int64_t{r.y} + r.height};
 }
 
-PixelBox intersect(const PixelBox& a, const PixelBox& b) {
+Box64 intersect(const Box64& a, const Box64& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
-// The part of the frame a node may change: its transformed bounds cut by its
-// clip, and (for now only as a rectangle) by its rounded clip.
-PixelBox node_extent(const scene::SceneNode& node) {
-  PixelBox d = to_span(scene::clip_rect(node));
-  if (node.rounded_clip) d = intersect(d, to_span(node.rounded_clip->rect));
-  return d;
+scene::IntRect to_rect(const Box64& b) {
+  return {static_cast<int32_t>(b.x0), static_cast<int32_t>(b.y0),
+          static_cast<uint32_t>(b.x1 - b.x0), static_cast<uint32_t>(b.y1 - b.y0)};
 }
 
-void fill_span(RgbaFrame& frame, const PixelBox& d, const scene::Color& c, uint32_t weight) {
-  for (int64_t y = d.y0; y < d.y1; ++y) {
-    uint8_t* row = frame.pixels.data() + (static_cast<size_t>(y) * frame.width * 4);
-    for (int64_t x = d.x0; x < d.x1; ++x) blend_pixel(row + x * 4, c.r, c.g, c.b, weight);
-  }
-}
-
-void fill_opaque(RgbaFrame& frame, const PixelBox& d, const scene::Color& c) {
+void fill_background(RgbaFrame& frame, const Box64& r, const scene::Color& c) {
   const uint8_t px[4] = {c.r, c.g, c.b, c.a};
-  for (int64_t y = d.y0; y < d.y1; ++y) {
-    uint8_t* row = frame.pixels.data() + (static_cast<size_t>(y) * frame.width * 4);
-    for (int64_t x = d.x0; x < d.x1; ++x) std::memcpy(row + x * 4, px, 4);
+  const size_t count = static_cast<size_t>(r.x1 - r.x0);
+  const size_t stride = size_t{frame.width} * 4;
+  uint8_t* first =
+      frame.pixels.data() + static_cast<size_t>(r.y0) * stride + static_cast<size_t>(r.x0) * 4;
+  for (size_t i = 0; i < count; ++i) std::memcpy(first + i * 4, px, 4);
+  for (int64_t y = r.y0 + 1; y < r.y1; ++y) {
+    std::memcpy(first + static_cast<size_t>(y - r.y0) * stride, first, count * 4);
   }
 }
 
-// Solid boxes are drawn; text, images, paths, shadows, backdrops and symbols
-// are not drawn yet, and box borders and rounded corners are not either.
-void paint_node(RgbaFrame& frame, const scene::SceneNode& node, const PixelBox& d) {
-  const scene::Color* fill = nullptr;
-  if (const auto* box = std::get_if<scene::Box>(&node.primitive)) fill = &box->fill;
-  if (const auto* box = std::get_if<scene::RoundedBox>(&node.primitive)) fill = &box->fill;
-  if (fill == nullptr) return;
-  if (fill->a == 255 && node.opacity == 255) {
-    fill_opaque(frame, d, *fill);
+bool is_identity(const scene::Transform& t) { return t == scene::Transform{}; }
+
+NodeResourceCaches& resource_caches(FrameRenderer& renderer) {
+  if (!renderer.node_resources) renderer.node_resources = std::make_shared<NodeResourceCaches>();
+  return *renderer.node_resources;
+}
+
+// The text raster of a text node; null for other kinds.
+TextRasterRef text_raster(FrameRenderer& renderer, const scene::Scene& scene,
+                          const scene::SceneNode& node) {
+  const uint32_t w = node.bounds.width, h = node.bounds.height;
+  if (const auto* t = std::get_if<scene::Text>(&node.primitive)) {
+    return rasterize_text(renderer, t->text, t->size, w, h, TextKind::text, false,
+                          scene::Lang::none, scene.typeface);
+  }
+  if (const auto* t = std::get_if<scene::UiText>(&node.primitive)) {
+    return rasterize_text(renderer, t->text, t->size, w, h, TextKind::ui_text, t->italic, t->lang,
+                          scene.typeface);
+  }
+  if (const auto* t = std::get_if<scene::UiTextBold>(&node.primitive)) {
+    return rasterize_text(renderer, t->text, t->size, w, h, TextKind::ui_text_bold, t->italic,
+                          t->lang, scene.typeface);
+  }
+  return nullptr;
+}
+
+void draw_node(FrameRenderer& renderer, const scene::Scene& scene, const scene::SceneNode& node,
+               const scene::IntRect& draw) {
+  const bool identity = is_identity(node.transform);
+  const scene::Primitive& primitive = node.primitive;
+
+  // Resources live for this node only; cached ones stay in their caches.
+  TextRasterRef text = text_raster(renderer, scene, node);
+  if (text) {
+    if (identity) {
+      composite_text_spans(renderer, node, draw, *text);
+    } else {
+      paint_node(renderer, node, draw, text.get(), nullptr, nullptr, nullptr);
+    }
     return;
   }
-  const uint32_t alpha = (uint32_t{fill->a} * node.opacity + 127) / 255;
-  fill_span(frame, d, *fill, 255 * alpha);
+  if (const auto* box = std::get_if<scene::Box>(&primitive)) {
+    if (identity && !box->border && box->fill.a == 255 && node.opacity == 255) {
+      fill_opaque_box(renderer, node, draw);
+      return;
+    }
+  }
+  std::shared_ptr<const assets::AssetImage> asset;
+  std::shared_ptr<const ShadowMask> shadow;
+  std::optional<BackdropSample> backdrop;
+  if (const auto* a = std::get_if<scene::AssetImage>(&primitive)) {
+    asset = node_asset_image(resource_caches(renderer).assets, a->asset, node.bounds.width,
+                             node.bounds.height);
+  } else if (const auto* s = std::get_if<scene::Symbol>(&primitive)) {
+    asset = node_asset_image(resource_caches(renderer).assets, s->asset, node.bounds.width,
+                             node.bounds.height);
+  } else if (const auto* s = std::get_if<scene::Shadow>(&primitive)) {
+    shadow = node_shadow_mask(resource_caches(renderer).shadows, node.bounds.width,
+                              node.bounds.height, s->radius, s->blur);
+  } else if (const auto* b = std::get_if<scene::Backdrop>(&primitive)) {
+    backdrop = node_backdrop_sample(renderer.frame, node, *b);
+  }
+  paint_node(renderer, node, draw, nullptr, asset.get(), shadow.get(),
+             backdrop ? &*backdrop : nullptr);
 }
 
 }  // namespace
 
-void blend_pixel(uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b, uint32_t weight) {
-  if (weight < 128) return;
-  const uint32_t s = (weight + 127) / 255;
-  if (s >= 255) {
-    pixel[0] = r;
-    pixel[1] = g;
-    pixel[2] = b;
-    pixel[3] = 255;
-    return;
-  }
-  // Source-over in straight alpha: each channel is the alpha-weighted mean of
-  // source and destination, rounded to nearest.
-  const uint32_t k = (255 - s) * pixel[3];
-  const uint32_t v = 255 * s + k;
-  const uint8_t src[3] = {r, g, b};
-  for (int i = 0; i < 3; ++i) {
-    pixel[i] = static_cast<uint8_t>((255 * s * src[i] + k * pixel[i] + v / 2) / v);
-  }
-  pixel[3] = static_cast<uint8_t>((v + 127) / 255);
-}
-
 void rasterize(FrameRenderer& renderer, const scene::Scene& scene,
                std::span<const scene::IntRect> damage) {
-  rasterize(renderer, renderer.frame, scene, damage);
-}
-
-void rasterize(FrameRenderer&, RgbaFrame& frame, const scene::Scene& scene,
-               std::span<const scene::IntRect> damage) {
+  RgbaFrame& frame = renderer.frame;
   if (frame.pixels.size() != size_t{4} * frame.width * frame.height) {
     zl::panic("retained frame buffer does not match its size");
   }
   // Paint order: ascending z; among equal z the later node paints on top.
-  std::vector<const scene::SceneNode*> order;
+  // Each node's reach (transformed bounds cut by its clip) is worked out once.
+  struct Entry {
+    const scene::SceneNode* node;
+    Box64 reach;
+  };
+  std::vector<Entry> order;
   order.reserve(scene.nodes.size());
-  for (const scene::SceneNode& node : scene.nodes) order.push_back(&node);
-  std::stable_sort(
-      order.begin(), order.end(),
-      [](const scene::SceneNode* a, const scene::SceneNode* b) { return a->z < b->z; });
+  for (const scene::SceneNode& node : scene.nodes) {
+    order.push_back({&node, to_box(scene::clip_rect(node))});
+  }
+  std::ranges::stable_sort(order,
+                           [](const Entry& a, const Entry& b) { return a.node->z < b.node->z; });
 
-  const PixelBox whole{0, 0, frame.width, frame.height};
-  for (const scene::IntRect& rect : damage) {
-    const PixelBox r = intersect(to_span(rect), whole);
+  const scene::IntRect whole{0, 0, frame.width, frame.height};
+  std::vector<scene::IntRect> rects = normalize_damage(damage, whole);
+  if (!order.empty()) {
+    std::vector<const scene::SceneNode*> paint_list;
+    paint_list.reserve(order.size());
+    for (const Entry& e : order) paint_list.push_back(e.node);
+    expand_damage_for_backdrops(rects, paint_list, frame.width, frame.height);
+  }
+
+  const Box64 frame_box = to_box(whole);
+  for (const scene::IntRect& rect : rects) {
+    const Box64 r = intersect(to_box(rect), frame_box);
     if (r.empty()) continue;
-    const scene::Color& bg = scene.background;
-    fill_opaque(frame, r, bg);
-    for (const scene::SceneNode* node : order) {
-      if (node->opacity == 0) continue;
-      const PixelBox d = intersect(node_extent(*node), r);
-      if (d.empty()) continue;
-      paint_node(frame, *node, d);
+    fill_background(frame, r, scene.background);
+    for (const Entry& e : order) {
+      const Box64 d = intersect(e.reach, r);
+      if (d.empty() || e.node->opacity == 0) continue;
+      draw_node(renderer, scene, *e.node, to_rect(d));
     }
   }
+}
+
+void rasterize(FrameRenderer& renderer, RgbaFrame& frame, const scene::Scene& scene,
+               std::span<const scene::IntRect> damage) {
+  // Every stage draws into the renderer's frame: lend it the kept one.
+  std::swap(renderer.frame, frame);
+  struct Restore {
+    FrameRenderer& renderer;
+    RgbaFrame& frame;
+    ~Restore() { std::swap(renderer.frame, frame); }
+  } restore{renderer, frame};
+  rasterize(renderer, scene, damage);
 }
 
 }  // namespace zl::render

@@ -7,6 +7,7 @@
 #include "render/frame_renderer.hpp"
 #include "render/graphics_host.hpp"
 #include "render/rasterizer.hpp"
+#include "render/render_entry.hpp"
 
 namespace zl::render {
 namespace {
@@ -110,6 +111,26 @@ TEST(RenderScene, OversizedSceneIsABrokenInvariant) {
   }
 }
 
+TEST(TryRender, RefusedSceneLeavesTheRendererAsItWas) {
+  FrameRenderer r = ui_font();
+  Scene first = make_scene(4, 2, {5, 6, 7, 8});
+  first.revision = 3;
+  ASSERT_TRUE(try_render(r, first));
+  const std::vector<uint8_t> drawn = r.frame.pixels;
+
+  Scene dup = make_scene(8, 8);
+  dup.revision = 4;
+  dup.nodes = {box(7, {0, 0, 8, 8}, {1, 1, 1, 255}), box(7, {}, {})};
+  const auto refused = try_render(r, dup);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "duplicate node id 7");
+  EXPECT_EQ(try_render(r, make_scene(4097, 4096)).error().message(),
+            "scene dimensions exceed raster bounds");
+  EXPECT_EQ(r.frame.width, 4u);
+  EXPECT_EQ(r.frame.pixels, drawn);
+  EXPECT_EQ(r.last_revision, 3u);
+}
+
 // ---- rasterisation ---------------------------------------------------------------------
 
 TEST(Rasterize, PaintsInZOrderWithinDamageOnly) {
@@ -163,6 +184,120 @@ TEST(Rasterize, RepaintingAnyDamageMatchesAFullRender) {
   const IntRect pieces[] = {{0, 0, 16, 5}, {0, 4, 7, 8}, {7, 5, 9, 7}};
   rasterize(partial, s, pieces);
   EXPECT_EQ(partial.frame.pixels, full.frame.pixels);
+}
+
+// A scene with every kind of node the paint loop treats differently:
+// direct boxes, translucent and bordered boxes, rounded clips, text through
+// the span path and under a transform, a shadow and a backdrop.
+Scene busy_scene() {
+  Scene s = make_scene(64, 48, {30, 40, 50, 255});
+  s.nodes.push_back(box(1, {0, 0, 64, 48}, {200, 180, 160, 255}));
+  SceneNode rounded = box(2, {4, 4, 30, 20}, {10, 120, 240, 255}, 1);
+  rounded.rounded_clip = scene::RoundedClip{{4, 4, 30, 20}, 6};
+  SceneNode bordered = box(3, {20, 10, 30, 20}, {250, 250, 250, 180}, 2);
+  std::get<scene::Box>(bordered.primitive).border = Color{0, 0, 0, 255};
+  std::get<scene::Box>(bordered.primitive).border_width = 2;
+  SceneNode shadow;
+  shadow.id = 4;
+  shadow.bounds = {30, 26, 24, 16};
+  shadow.primitive = scene::Shadow{{0, 0, 0, 160}, 4, 6};
+  shadow.z = 1;
+  SceneNode label;
+  label.id = 5;
+  label.bounds = {6, 26, 50, 14};
+  label.primitive = scene::UiText{"Hello ok", {20, 20, 20, 255}, 12};
+  label.z = 3;
+  label.rounded_clip = scene::RoundedClip{{6, 26, 40, 14}, 5};
+  SceneNode mono;
+  mono.id = 6;
+  mono.bounds = {2, 34, 40, 12};
+  mono.primitive = scene::Text{"ls -la", {0, 90, 0, 255}, 11};
+  mono.z = 3;
+  mono.opacity = 200;
+  SceneNode turned = mono;
+  turned.id = 7;
+  turned.transform = scene::Transform{724, 724, -724, 724, 40, 0};
+  SceneNode glass;
+  glass.id = 8;
+  glass.bounds = {36, 4, 20, 16};
+  glass.primitive = scene::Backdrop{4, 3};
+  glass.z = 4;
+  s.nodes.insert(s.nodes.end(), {rounded, bordered, shadow, label, mono, turned, glass});
+  return s;
+}
+
+TEST(Rasterize, RepaintingDamageOfABusySceneMatchesAFullRender) {
+  const Scene s = busy_scene();
+  FrameRenderer full = ui_font();
+  render_scene(full, s);
+  // The scene draws something other than its background and its base box.
+  EXPECT_NE(pixel(full.frame, 10, 10), pixel(full.frame, 60, 44));
+
+  struct Case {
+    const char* what;
+    std::vector<IntRect> damage;
+    IntRect must_repaint;  // besides the damage itself
+  };
+  const Case cases[] = {
+      {"whole frame", {{0, 0, 64, 48}}, {}},
+      // Inside the backdrop: grows over its sampling region (bounds + 9).
+      {"one backdrop pixel", {{40, 8, 1, 1}}, {27, 0, 37, 29}},
+      {"crosses every node", {{30, 0, 4, 48}, {0, 20, 64, 3}}, {}},
+      {"scattered", {{5, 27, 7, 5}, {33, 30, 9, 9}, {50, 2, 3, 30}}, {}},
+      {"partly off the frame", {{-10, -10, 20, 20}, {60, 44, 100, 100}}, {}},
+  };
+  const auto inside = [](const IntRect& r, uint32_t x, uint32_t y) {
+    return int64_t{x} >= r.x && int64_t{x} < int64_t{r.x} + r.width && int64_t{y} >= r.y &&
+           int64_t{y} < int64_t{r.y} + r.height;
+  };
+  for (const Case& c : cases) {
+    // Repaint over a scribbled frame: every pixel must be either untouched
+    // or exactly what the full render has, and all damaged ones the latter.
+    FrameRenderer partial = ui_font();
+    render_scene(partial, s);
+    for (size_t k = 0; k < partial.frame.pixels.size(); ++k) {
+      partial.frame.pixels[k] = static_cast<uint8_t>(k * 37 + 11);
+    }
+    const RgbaFrame scribble = partial.frame;
+    rasterize(partial, s, c.damage);
+    for (uint32_t y = 0; y < 48; ++y) {
+      for (uint32_t x = 0; x < 64; ++x) {
+        bool damaged = inside(c.must_repaint, x, y);
+        for (const IntRect& r : c.damage) damaged = damaged || inside(r, x, y);
+        const auto got = pixel(partial.frame, x, y), want = pixel(full.frame, x, y);
+        if (damaged) {
+          ASSERT_EQ(got, want) << c.what << " at " << x << "," << y;
+        } else if (got != want) {
+          ASSERT_EQ(got, pixel(scribble, x, y)) << c.what << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+  // Drawn twice with one renderer (caches warm): the same bytes.
+  FrameRenderer again = ui_font();
+  render_scene(again, s);
+  render_scene(again, s);
+  EXPECT_EQ(again.frame.pixels, full.frame.pixels);
+}
+
+TEST(Rasterize, InvisibleAndClippedAwayNodesChangeNothing) {
+  Scene base = make_scene(32, 24);
+  FrameRenderer expected = ui_font();
+  render_scene(expected, base);
+  const Scene busy = busy_scene();
+  for (const SceneNode& source : busy.nodes) {
+    SceneNode hidden = source;
+    hidden.opacity = 0;
+    SceneNode beside = source;
+    beside.clip = IntRect{int32_t(source.bounds.x + 200), 0, 10, 10};
+    for (const SceneNode& node : {hidden, beside}) {
+      Scene s = base;
+      s.nodes = {node};
+      FrameRenderer r = ui_font();
+      render_scene(r, s);
+      EXPECT_EQ(r.frame.pixels, expected.frame.pixels) << "node " << node.id;
+    }
+  }
 }
 
 // A kept frame follows a run of scenes: each step must leave exactly the
@@ -225,23 +360,6 @@ TEST(DamageBetween, WholeFrameForANewLayoutElseTheChangedNodes) {
   repainted.background = {0, 0, 0, 255};
   for (const Scene* other : {&reordered, &repainted}) {
     EXPECT_EQ(damage_between(a, *other), (std::vector<IntRect>{{0, 0, 10, 10}}));
-  }
-}
-
-TEST(BlendPixel, FollowsTheWeightThresholds) {
-  struct Case {
-    uint32_t weight;
-    std::vector<uint8_t> before, after;
-  };
-  const Case cases[] = {
-      {127, {0, 0, 0, 255}, {0, 0, 0, 255}},       {128, {0, 0, 0, 255}, {1, 0, 0, 255}},
-      {64898, {5, 5, 5, 0}, {255, 0, 0, 255}},     {65025, {5, 5, 5, 5}, {255, 0, 0, 255}},
-      {255 * 128, {0, 0, 0, 0}, {255, 0, 0, 128}},  // over transparent: the colour alone
-  };
-  for (const Case& c : cases) {
-    std::vector<uint8_t> px = c.before;
-    blend_pixel(px.data(), 255, 0, 0, c.weight);
-    EXPECT_EQ(px, c.after) << "weight " << c.weight;
   }
 }
 
