@@ -22,7 +22,7 @@
 #include "kernel/files.hpp"
 #include "kernel/journal.hpp"
 #include "render/frame_renderer.hpp"
-#include "scene/scene_check.hpp"
+#include "render/render_entry.hpp"
 
 namespace {
 
@@ -181,7 +181,7 @@ struct RenderSetup {
 
   const std::vector<uint8_t>& render() {
     auto scene = env::desktop::machine_scene(s.world, s.session, 1024, 768);
-    if (!scene || zl::scene::prepare_scene(*scene)) std::abort();
+    if (!scene || !zl::render::check_scene(*scene)) std::abort();
     zl::render::draw_frame(renderer, target, *scene);
     return target.frame.pixels;
   }

@@ -23,8 +23,8 @@
 #include "render/frame_renderer.hpp"
 #include "render/graphics_host.hpp"
 #include "render/rasterizer.hpp"
+#include "render/render_entry.hpp"
 #include "scene/geometry.hpp"
-#include "scene/scene_check.hpp"
 #include "scene/scene_json.hpp"
 #include "scene/viewport.hpp"
 #include "services/registry/registry.hpp"
@@ -215,8 +215,8 @@ Result<RenderedFrame> render_frame(WorldState& world, std::string_view session, 
                                    uint32_t height) {
   scene::Scene scene =
       ZL_TRY(environment::desktop::machine_scene(world.environment, session, width, height));
-  if (auto refused = scene::prepare_scene(scene))
-    return fail(ErrorCode::render, refused->message());
+  if (auto checked = render::check_scene(scene); !checked)
+    return fail(ErrorCode::render, checked.error().message());
   if (!world.renderer) world.renderer = render::ui_font();
   auto found = world.targets.find(session);
   if (found == world.targets.end())

@@ -67,26 +67,6 @@ void check_face(PackFace face) {
   if (face >= k_face_count) panic("font pack face " + std::to_string(face) + " exists");
 }
 
-// Faces that share a character map with another face.
-PackFace cmap_owner(PackFace face) {
-  switch (face) {
-    case 17:
-      return 14;
-    case 18:
-      return 15;
-    case 20:
-      return 19;
-    case 22:
-      return 21;
-    case 24:
-      return 23;
-    case 33:
-      return 16;
-    default:
-      return face;
-  }
-}
-
 // The rasteriser faces share one library; making a face from it is not safe
 // from two threads at once, so creation is serialised.
 std::mutex g_library_mutex;
@@ -148,6 +128,25 @@ ShapingSlot& shaping_slot(PackFace face) {
 }
 
 }  // namespace
+
+PackFace cmap_owner(PackFace face) {
+  switch (face) {
+    case 17:
+      return 14;
+    case 18:
+      return 15;
+    case 20:
+      return 19;
+    case 22:
+      return 21;
+    case 24:
+      return 23;
+    case 33:
+      return 16;
+    default:
+      return face;
+  }
+}
 
 FaceInfo face_info(PackFace face) {
   check_face(face);

@@ -49,6 +49,10 @@ hb_font_t* load_shaping_face(PackFace face);
 // A separate shaping font of the colour emoji face, for painting emoji.
 hb_font_t* load_emoji_face();
 
+// The face whose character map and shapes a face uses: bold CJK faces share
+// their regular face's, the colour emoji face the monochrome one's.
+PackFace cmap_owner(PackFace face);
+
 // Whether the face's character map maps c. Bold CJK faces answer as their
 // regular faces and the colour emoji face as the monochrome one, because
 // they share a character set.

@@ -26,7 +26,7 @@ FrameRenderer ui_font() {
   return renderer;
 }
 
-bool check_scene(FrameRenderer& renderer) {
+bool reset_caches_if_pending(FrameRenderer& renderer) {
   if (renderer.reset_count == 0) return false;
   renderer.reset_count = 0;
   renderer.glyph_cache.clear();
@@ -54,7 +54,7 @@ void draw_whole(FrameRenderer& renderer, RgbaFrame& frame, const scene::Scene& s
 }  // namespace
 
 void render_scene(FrameRenderer& renderer, const scene::Scene& scene) {
-  check_scene(renderer);
+  reset_caches_if_pending(renderer);
   draw_whole(renderer, renderer.frame, scene);
   renderer.last_revision = scene.revision;
 }
@@ -76,7 +76,7 @@ std::vector<scene::IntRect> damage_between(const scene::Scene& before, const sce
 }
 
 FrameUpdate draw_frame(FrameRenderer& renderer, FrameTarget& target, const scene::Scene& scene) {
-  const bool emptied = check_scene(renderer);
+  const bool emptied = reset_caches_if_pending(renderer);
   if (!target.shown || emptied || target.frame.width != scene.width ||
       target.frame.height != scene.height) {
     draw_whole(renderer, target.frame, scene);

@@ -44,8 +44,8 @@ struct FrameRenderer {
   RgbaFrame frame;
   // Revision of the scene last drawn into `frame`; absent until the first draw.
   std::optional<uint64_t> last_revision;
-  // Raised when a cache outgrows its budget; the next scene check empties the
-  // caches and clears it.
+  // Raised when a cache outgrows its budget; the next frame drawn empties the
+  // caches and clears it (reset_caches_if_pending).
   uint64_t reset_count = 0;
   std::shared_ptr<const UiFont> font;
   std::map<uint64_t, std::vector<uint8_t>> glyph_cache;
@@ -66,10 +66,11 @@ FrameRenderer ui_font();
 
 // Empties the glyph and image caches when a reset is pending and answers
 // whether it did.
-bool check_scene(FrameRenderer& renderer);
+bool reset_caches_if_pending(FrameRenderer& renderer);
 
-// Draws the whole frame of a scene that passed scene::prepare_scene. An oversized
-// scene is a broken invariant (panic): untrusted scenes are checked first.
+// Draws the whole frame of a scene that passed check_scene (render_entry.hpp).
+// An oversized scene is a broken invariant (panic): untrusted scenes are
+// checked first.
 void render_scene(FrameRenderer& renderer, const scene::Scene& scene);
 
 // A frame that its caller keeps between renders (one per session, say) and
@@ -91,8 +92,8 @@ enum class FrameUpdate : uint8_t {
 // so nothing when the pictures are equal.
 std::vector<scene::IntRect> damage_between(const scene::Scene& before, const scene::Scene& after);
 
-// Brings the target's frame to a scene that passed scene::prepare_scene:
-// nothing to do for an unchanged picture, the damage for a changed one, the
+// Brings the target's frame to a scene that passed check_scene
+// (render_entry.hpp): nothing to do for an unchanged picture, the damage for a changed one, the
 // whole frame the first time, after a resize or after the caches were
 // emptied. The pixel buffer is reused while the size stays, so repeated
 // renders of one viewport allocate nothing. Oversized scenes panic as in

@@ -29,24 +29,15 @@ constexpr char32_t k_no_break_after[] = {
 };
 static_assert(std::size(k_no_break_after) == 22);
 
-bool in(char32_t c, char32_t first, char32_t last) { return first <= c && c <= last; }
-
 bool is_cjk_break_char(char32_t c) {
-  return in(c, 0x1100, 0x11FF) || in(c, 0x2E80, 0x9FFF) || in(c, 0xA960, 0xA97F) ||
-         in(c, 0xAC00, 0xD7FF) || in(c, 0xF900, 0xFAFF) || in(c, 0xFE30, 0xFE4F) ||
-         in(c, 0xFF00, 0xFFEF) || in(c, 0x20000, 0x3FFFF);
+  return in_range(c, 0x1100, 0x11FF) || in_range(c, 0x2E80, 0x9FFF) ||
+         in_range(c, 0xA960, 0xA97F) || in_range(c, 0xAC00, 0xD7FF) ||
+         in_range(c, 0xF900, 0xFAFF) || in_range(c, 0xFE30, 0xFE4F) ||
+         in_range(c, 0xFF00, 0xFFEF) || in_range(c, 0x20000, 0x3FFFF);
 }
 
 template <size_t N> bool in_set(const char32_t (&set)[N], char32_t c) {
   return std::binary_search(std::begin(set), std::end(set), c);
-}
-
-std::string without_carriage_returns(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char byte : text)
-    if (byte != '\r') out.push_back(byte);
-  return out;
 }
 
 bool paragraph_needs_shaping(Typeface typeface, TextStyle style, std::string_view paragraph) {

@@ -12,12 +12,6 @@ namespace zl::render::text {
 
 namespace {
 
-bool in(char32_t c, char32_t first, char32_t last) { return first <= c && c <= last; }
-
-bool style_bold(TextStyle style) { return (style & 1) != 0; }
-bool style_italic(TextStyle style) { return (style & 0x100) != 0; }
-Lang style_lang(TextStyle style) { return static_cast<Lang>((style >> 16) & 0xFF); }
-
 // The first strong direction outside isolates decides; embeddings and
 // overrides are ignored, and no strong character means left to right.
 bool first_strong_is_rtl(std::string_view text) {
@@ -65,7 +59,7 @@ bool binds_next(char32_t c) {
   case 0x17D2:
     return true;
   default:
-    return in(c, 0x0E40, 0x0E44) || in(c, 0x0EC0, 0x0EC4);
+    return in_range(c, 0x0E40, 0x0E44) || in_range(c, 0x0EC0, 0x0EC4);
   }
 }
 
@@ -109,7 +103,8 @@ void add_piece_glyphs(const StyleKey& key, std::string_view text, const Piece& p
   }
   const bool emoji = piece.face == font_pack::k_emoji_face;
   const int64_t before = pen;
-  for (const ShapedGlyph& g : shape_with_face(shaping_alias(piece.face), part, odd && !emoji)) {
+  for (const ShapedGlyph& g :
+       shape_with_face(font_pack::cmap_owner(piece.face), part, odd && !emoji)) {
     if (emit)
       line.glyphs.push_back({GlyphKind::pack_glyph, g.glyph_id, 0,
                              pen + scale_units(g.x_offset, key.size, g.units_per_em),
@@ -129,7 +124,7 @@ StyleKey style_key(Typeface typeface, TextStyle style, uint16_t size, std::strin
   StyleKey key;
   key.size = size;
   key.typeface = typeface;
-  key.hint = style_lang(style);
+  key.hint = style_language(style);
   key.language = key.hint != Lang::none ? key.hint : detect_language(text);
   key.bold = style_bold(style);
   key.italic = style_italic(style);
@@ -254,25 +249,6 @@ std::vector<FaceRun> face_runs(const StyleKey& key, std::string_view text) {
     runs.push_back({items[i - 1].offset, end, face});
   }
   return runs;
-}
-
-PackFace shaping_alias(PackFace face) {
-  switch (face) {
-  case 17:
-    return 14;
-  case 18:
-    return 15;
-  case 20:
-    return 19;
-  case 22:
-    return 21;
-  case 24:
-    return 23;
-  case 33:
-    return 16;
-  default:
-    return face;
-  }
 }
 
 int64_t scale_units(int64_t value, uint16_t size, int64_t units_per_em) {
@@ -409,10 +385,7 @@ ShapedLine shape_line(const StyleKey& key, std::string_view text, bool emit_glyp
 
 std::string elide_shaped(Typeface typeface, TextStyle style, std::string_view text, uint16_t size,
                          uint32_t max_width) {
-  std::string clean;
-  clean.reserve(text.size());
-  for (const char byte : text)
-    if (byte != '\r') clean.push_back(byte);
+  const std::string clean = without_carriage_returns(text);
   const StyleKey key = style_key(typeface, style, size, clean);
   const int64_t limit = int64_t{max_width} * 64;
   if (limit >= shape_line(key, clean, false).width) return clean;

@@ -112,16 +112,12 @@ std::vector<FaceRun> face_runs(const StyleKey& key, std::string_view text);
 // The text must hold no carriage return or line feed.
 ShapedLine shape_line(const StyleKey& key, std::string_view text, bool emit_glyphs);
 
-// Shapes a piece with a pack face (an alias is not resolved here).
+// Shapes a piece with a pack face; the caller resolves font_pack::cmap_owner.
 std::vector<ShapedGlyph> shape_with_face(PackFace face, std::string_view text, bool rtl);
 
 // The text, or its longest cluster-boundary prefix plus "…" that fits.
 std::string elide_shaped(Typeface typeface, TextStyle style, std::string_view text, uint16_t size,
                          uint32_t max_width);
-
-// The face that shapes for a run's face: bold CJK faces and the colour emoji
-// face share their shapes with another face.
-PackFace shaping_alias(PackFace face);
 
 // Font units to 1/64 pixel at `size`, halves rounded away from zero.
 int64_t scale_units(int64_t value, uint16_t size, int64_t units_per_em);

@@ -8,13 +8,12 @@ namespace zl::render::terminal {
 
 namespace {
 
-struct Range {
-  char32_t first;
-  char32_t last;
-};
+using text::CodeRange;
+using text::in_range;
+using text::in_ranges;
 
 // East Asian Width W or F, Unicode 15.0.0.
-constexpr Range k_wide[] = {
+constexpr CodeRange k_wide[] = {
     {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},
     {0x23F0, 0x23F0},   {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},
     {0x2648, 0x2653},   {0x267F, 0x267F},   {0x2693, 0x2693},   {0x26A1, 0x26A1},
@@ -50,7 +49,7 @@ constexpr Range k_wide[] = {
 static_assert(std::size(k_wide) == 121);
 
 // What the monospace face draws.
-constexpr Range k_mono[] = {
+constexpr CodeRange k_mono[] = {
     {0x0020, 0x007E}, {0x00A0, 0x01C3}, {0x01CD, 0x01E3}, {0x01E6, 0x01F0}, {0x01F4, 0x01F6},
     {0x01F8, 0x01F9}, {0x01FC, 0x0221}, {0x0224, 0x0241}, {0x0243, 0x0245}, {0x024C, 0x024D},
     {0x0250, 0x02B9}, {0x02BB, 0x02C1}, {0x02C6, 0x02C9}, {0x02CC, 0x02D3}, {0x02D6, 0x02DE},
@@ -78,21 +77,9 @@ constexpr Range k_mono[] = {
 };
 static_assert(std::size(k_mono) == 118);
 
-// Branch-free binary search over sorted, disjoint ranges.
-template <size_t N> bool in_ranges(const Range (&ranges)[N], char32_t c) {
-  size_t base = 0;
-  size_t size = N;
-  while (size > 1) {
-    const size_t half = size / 2;
-    base = ranges[base + half].first <= c ? base + half : base;
-    size -= half;
-  }
-  return ranges[base].first <= c && c <= ranges[base].last;
+bool is_hangul_trailing_jamo(char32_t c) {
+  return in_range(c, 0x1160, 0x11FF) || in_range(c, 0xD7B0, 0xD7FF);
 }
-
-bool in(char32_t c, char32_t first, char32_t last) { return first <= c && c <= last; }
-
-bool is_hangul_trailing_jamo(char32_t c) { return in(c, 0x1160, 0x11FF) || in(c, 0xD7B0, 0xD7FF); }
 
 // Characters that never start a cluster of their own.
 bool extends_cluster(char32_t c) {
@@ -146,8 +133,9 @@ bool is_simple(std::string_view text) {
     i += ch.length;
     const char32_t c = ch.code;
     if (c < 0x0300) continue;
-    if (in(c, 0x0590, 0x08FF) || in(c, 0x10800, 0x10FFF) || in(c, 0x1E800, 0x1EFFF) ||
-        in(c, 0xFB1D, 0xFDFF) || in(c, 0xFE70, 0xFEFF) || extends_cluster(c) || is_wide(c) ||
+    if (in_range(c, 0x0590, 0x08FF) || in_range(c, 0x10800, 0x10FFF) ||
+        in_range(c, 0x1E800, 0x1EFFF) || in_range(c, 0xFB1D, 0xFDFF) ||
+        in_range(c, 0xFE70, 0xFEFF) || extends_cluster(c) || is_wide(c) ||
         text::is_regional_indicator(c))
       return false;
     if (!mono_covers(c) && text::fallback_face(false, Lang::none, c) != font_pack::k_no_face)
@@ -200,7 +188,7 @@ std::vector<GridCell> layout_grid(std::string_view text, uint16_t size) {
     const bool odd = (cell_levels[first] & 1) != 0;
     std::vector<bool> received(stop - first, false);
     for (const text::ShapedGlyph& g : text::shape_with_face(
-             text::shaping_alias(face), run_text, odd && face != font_pack::k_emoji_face)) {
+             font_pack::cmap_owner(face), run_text, odd && face != font_pack::k_emoji_face)) {
       // Cells of a run are in logical order, so their starts increase.
       const auto after = std::partition_point(
           cells.begin() + static_cast<std::ptrdiff_t>(first),
@@ -324,6 +312,13 @@ std::optional<std::string_view> next_wrapped_chunk(WrappedChunkIter& iter) {
   }
   const ByteRange chunk = iter.chunks[iter.next_chunk++];
   return iter.text.substr(chunk.start, chunk.end - chunk.start);
+}
+
+std::vector<std::string> wrap_to_columns(std::string_view text, uint64_t columns) {
+  std::vector<std::string> lines;
+  WrappedChunkIter iter{.text = text, .max_columns = columns};
+  while (const auto chunk = next_wrapped_chunk(iter)) lines.emplace_back(*chunk);
+  return lines;
 }
 
 }  // namespace zl::render::text

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -86,5 +87,11 @@ struct WrappedChunkIter {
   size_t next_chunk = 0;
 };
 std::optional<std::string_view> next_wrapped_chunk(WrappedChunkIter& iter);
+
+// Every chunk of every line of the text, in order, as owned texts: the text
+// cut at line feeds (a carriage return stays on its line) and each line into
+// pieces of at most `columns` terminal columns (0 counts as 1). An empty text,
+// and the end of a text that finishes with a line feed, give an empty line.
+std::vector<std::string> wrap_to_columns(std::string_view text, uint64_t columns);
 
 }  // namespace zl::render::text

@@ -8,13 +8,15 @@
 // Widths and advances are in 1/64 pixel; sizes are whole pixels. Malformed
 // UTF-8 never fails: each ill-formed byte reads as U+FFFD.
 
-#include <cstdint>
-#include <optional>
-#include <string_view>
-
 #include "render/font_pack.hpp"
 #include "render/text_metrics_tables.hpp"
 #include "scene/scene.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace zl::render::text {
 
@@ -27,6 +29,33 @@ using TextStyle = uint32_t;
 constexpr TextStyle make_style(bool bold, bool italic, Lang lang = Lang::none) {
   return TextStyle{bold} | TextStyle{italic} << 8 | TextStyle{static_cast<uint8_t>(lang)} << 16;
 }
+constexpr bool style_bold(TextStyle style) { return (style & 1) != 0; }
+constexpr bool style_italic(TextStyle style) { return (style & 0x100) != 0; }
+constexpr Lang style_language(TextStyle style) { return static_cast<Lang>((style >> 16) & 0xFF); }
+
+// An inclusive range of code points.
+struct CodeRange {
+  char32_t first = 0;
+  char32_t last = 0;
+};
+constexpr bool in_range(char32_t c, char32_t first, char32_t last) {
+  return first <= c && c <= last;
+}
+// Whether c lies in one of the ranges, which must be sorted and disjoint.
+// Branch-free binary search: the character tests run once per character.
+constexpr bool in_ranges(std::span<const CodeRange> ranges, char32_t c) {
+  size_t base = 0;
+  size_t size = ranges.size();
+  while (size > 1) {
+    const size_t half = size / 2;
+    base = ranges[base + half].first <= c ? base + half : base;
+    size -= half;
+  }
+  return !ranges.empty() && ranges[base].first <= c && c <= ranges[base].last;
+}
+
+// The text without its carriage returns: they take no room on a line.
+std::string without_carriage_returns(std::string_view text);
 
 MetricTable metrics_table(Typeface typeface, bool bold, bool italic);
 std::optional<uint16_t> table_advance(const MetricEntry* entries, size_t count, char32_t c);

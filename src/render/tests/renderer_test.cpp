@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,125 @@ std::vector<uint8_t> pixel(const RgbaFrame& f, uint32_t x, uint32_t y) {
 
 std::vector<uint8_t> bytes(Color c) { return {c.r, c.g, c.b, c.a}; }
 
+// ---- scene check ---------------------------------------------------------------------
+
+SceneNode node(uint64_t id, scene::Primitive primitive = scene::Region{}) {
+  SceneNode n;
+  n.id = id;
+  n.primitive = std::move(primitive);
+  return n;
+}
+
+scene::Image image(uint32_t w, uint32_t h, size_t bytes) {
+  return scene::Image{w, h, std::vector<uint8_t>(bytes)};
+}
+
+scene::Path path(std::vector<scene::PathPoint> points) {
+  scene::Path p;
+  p.points = std::move(points);
+  return p;
+}
+
+TEST(CheckScene, FirstBrokenRuleWins) {
+  struct Case {
+    const char* name;
+    uint32_t width, height;
+    std::vector<SceneNode> nodes;
+    const char* message;  // nullptr: the scene passes
+  };
+  const Case cases[] = {
+      {"4096 x 4096 passes", 4096, 4096, {}, nullptr},
+      {"zero width passes", 0, 99, {}, nullptr},
+      {"4097 x 4096", 4097, 4096, {}, "scene dimensions exceed raster bounds"},
+      {"width negative as i32 with height 0",
+       2147483648u,
+       0,
+       {},
+       "scene dimensions exceed raster bounds"},
+      {"height negative as i32 with width 0",
+       0,
+       4294967295u,
+       {},
+       "scene dimensions exceed raster bounds"},
+      {"size checked before any node",
+       4097,
+       4096,
+       {node(1), node(1)},
+       "scene dimensions exceed raster bounds"},
+      {"distinct ids pass", 10, 10, {node(1), node(2), node(0)}, nullptr},
+      {"repeated id", 10, 10, {node(7), node(8), node(7)}, "duplicate node id 7"},
+      {"largest id in decimal",
+       10,
+       10,
+       {node(18446744073709551615u), node(18446744073709551615u)},
+       "duplicate node id 18446744073709551615"},
+      {"duplicate found before a later bad image",
+       10,
+       10,
+       {node(7), node(7), node(8, image(1, 1, 3))},
+       "duplicate node id 7"},
+      {"a node's id before its own primitive",
+       10,
+       10,
+       {node(7), node(7, image(1, 1, 3))},
+       "duplicate node id 7"},
+      {"image 2 x 3 with 24 bytes", 10, 10, {node(1, image(2, 3, 24))}, nullptr},
+      {"image with 23 bytes", 10, 10, {node(1, image(2, 3, 23))}, "image byte length mismatch"},
+      {"image with 25 bytes", 10, 10, {node(1, image(2, 3, 25))}, "image byte length mismatch"},
+      {"image 0 x 5 with no bytes", 10, 10, {node(1, image(0, 5, 0))}, nullptr},
+      // 2^32-1 squared is above 2^62; times four it would wrap in 64 bits.
+      {"image pixel count of 2^62 or more",
+       10,
+       10,
+       {node(1, image(4294967295u, 4294967295u, 0))},
+       "image byte length mismatch"},
+      {"image whose byte count wraps to 0",
+       10,
+       10,
+       {node(1, image(2147483648u, 2147483648u, 0))},
+       "image byte length mismatch"},
+      {"path at the range limit", 10, 10, {node(1, path({{16777216, -16777216}}))}, nullptr},
+      {"path x past the limit",
+       10,
+       10,
+       {node(1, path({{0, 0}, {16777217, 0}}))},
+       "path coordinates exceed fixed-point raster range"},
+      {"path y past the limit",
+       10,
+       10,
+       {node(1, path({{0, -16777217}}))},
+       "path coordinates exceed fixed-point raster range"},
+      {"most negative i32 exceeds",
+       10,
+       10,
+       {node(1, path({{-2147483647 - 1, 0}}))},
+       "path coordinates exceed fixed-point raster range"},
+      {"first failing node wins",
+       10,
+       10,
+       {node(1, path({{0, 20000000}})), node(1)},
+       "path coordinates exceed fixed-point raster range"},
+      {"other primitives are not inspected",
+       10,
+       10,
+       {node(1, scene::Box{}), node(2, scene::Text{"x", {}, 0})},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    Scene scene = make_scene(c.width, c.height);
+    scene.nodes = c.nodes;
+    const std::expected<void, RenderError> result = check_scene(scene);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(result) << c.name << ": " << result.error().message();
+    } else {
+      ASSERT_FALSE(result) << c.name;
+      EXPECT_EQ(result.error().message(), c.message) << c.name;
+      // The engine reports a refused scene as a "render" error.
+      EXPECT_EQ(SimError(result.error()), SimError::make(ErrorCode::render, c.message)) << c.name;
+    }
+  }
+}
+
 // ---- renderer state ----------------------------------------------------------------
 
 TEST(FrameRenderer, StartsEmptyWithAFont) {
@@ -57,18 +177,18 @@ TEST(FrameRenderer, BrokenFontBytesDoNotParse) {
   EXPECT_TRUE(parse_ui_font(bundled_ui_font_bytes()));
 }
 
-TEST(FrameRenderer, CheckSceneEmptiesCachesOnlyWhenAResetIsPending) {
+TEST(FrameRenderer, ResetEmptiesCachesOnlyWhenPending) {
   FrameRenderer r = ui_font();
   r.glyph_cache[1] = {1};
-  EXPECT_FALSE(check_scene(r));
+  EXPECT_FALSE(reset_caches_if_pending(r));
   EXPECT_EQ(r.glyph_cache.size(), 1u);
   r.reset_count = 3;
   r.image_cache["a"] = nullptr;
-  EXPECT_TRUE(check_scene(r));
+  EXPECT_TRUE(reset_caches_if_pending(r));
   EXPECT_EQ(r.reset_count, 0u);
   EXPECT_TRUE(r.glyph_cache.empty());
   EXPECT_TRUE(r.image_cache.empty());
-  EXPECT_FALSE(check_scene(r));
+  EXPECT_FALSE(reset_caches_if_pending(r));
 }
 
 TEST(RenderScene, SizesTheFrameAndRecordsTheRevision) {

@@ -133,6 +133,29 @@ TEST(TerminalGrid, WrappedChunksWalkEveryLine) {
   }
 }
 
+TEST(TerminalGrid, WrapToColumns) {
+  const struct {
+    std::string text;
+    uint64_t columns;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", 4, {""}},
+      {"ab\n", 4, {"ab", ""}},
+      {"abcdef", 4, {"abcd", "ef"}},
+      {"\u65E5\u672C", 3, {"\u65E5", "\u672C"}},
+      // No room still takes one whole cluster per line.
+      {"e\u0301x", 0, {"e\u0301", "x"}},
+      {"\U0001F44D\U0001F3FDa", 0, {"\U0001F44D\U0001F3FD", "a"}},
+      // A carriage return is part of its line and takes a column.
+      {"ab\r\ncd", 2, {"ab", "\r", "cd"}},
+      {"x\n\ny", 1, {"x", "", "y"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(text::wrap_to_columns(c.text, c.columns), c.lines);
+  }
+}
+
 // Cells are numbered left to right without gaps.
 void expect_contiguous(const std::vector<terminal::GridCell>& cells) {
   uint32_t column = 0;
