@@ -5,6 +5,10 @@
 #include <cstring>
 #include <tuple>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "zlib/deflate_state.hpp"
 
 namespace zl::zlib {
@@ -109,10 +113,29 @@ const LevelConfig& level_config(int level) { return k_levels[level]; }
 
 void clear_hash(DeflateState& s) { std::fill(s.head.begin(), s.head.end(), uint16_t(0)); }
 
+namespace {
+
+// Every entry moves down by w, and positions that fall out of the window
+// become 0 (no match): a saturating subtraction.
+void slide_entries(std::vector<uint16_t>& table, uint32_t w) {
+  uint16_t* p = table.data();
+  size_t n = table.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i step = _mm_set1_epi16(int16_t(uint16_t(w)));
+  for (; i + 8 <= n; i += 8) {
+    __m128i* at = reinterpret_cast<__m128i*>(p + i);
+    _mm_storeu_si128(at, _mm_subs_epu16(_mm_loadu_si128(at), step));
+  }
+#endif
+  for (; i < n; ++i) p[i] = uint16_t(p[i] >= w ? p[i] - w : 0);
+}
+
+}  // namespace
+
 void slide_hash(DeflateState& s) {
-  const uint32_t w = s.w_size;
-  for (auto& m : s.head) m = uint16_t(m >= w ? m - w : 0);
-  for (auto& m : s.prev) m = uint16_t(m >= w ? m - w : 0);
+  slide_entries(s.head, s.w_size);
+  slide_entries(s.prev, s.w_size);
 }
 
 uint64_t consume_input(DeflateState& s, uint8_t* to, uint64_t size) {

@@ -28,6 +28,40 @@ inline constexpr int k_heap_size = 2 * k_l_codes + 1;  // 573
 inline constexpr int k_max_bits = 15;
 inline constexpr int k_max_bl_bits = 7;
 
+inline constexpr uint8_t k_extra_lbits[k_length_codes] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+inline constexpr uint8_t k_extra_dbits[k_d_codes] = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
+                                                     4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
+                                                     9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// Length minus 3 to its length code, and distance minus 1 to its distance
+// code: directly below 256, by the distance divided by 128 above.
+struct SymbolCodes {
+  std::array<uint8_t, 256> length_code{};
+  std::array<uint8_t, 512> dist_code{};
+};
+
+inline constexpr SymbolCodes k_symbol_codes = [] {
+  SymbolCodes t;
+  int length = 0;
+  for (int code = 0; code < k_length_codes - 1; ++code)
+    for (int n = 0; n < (1 << k_extra_lbits[code]); ++n) t.length_code[length++] = uint8_t(code);
+  // Length 258 has its own code with no extra bits.
+  t.length_code[255] = uint8_t(k_length_codes - 1);
+  int dist = 0;
+  for (int code = 0; code < 16; ++code)
+    for (int n = 0; n < (1 << k_extra_dbits[code]); ++n) t.dist_code[dist++] = uint8_t(code);
+  dist >>= 7;
+  for (int code = 16; code < k_d_codes; ++code)
+    for (int n = 0; n < (1 << (k_extra_dbits[code] - 7)); ++n)
+      t.dist_code[256 + dist++] = uint8_t(code);
+  return t;
+}();
+
+inline uint8_t d_code(uint32_t dist) {
+  return dist < 256 ? k_symbol_codes.dist_code[dist] : k_symbol_codes.dist_code[256 + (dist >> 7)];
+}
+
 enum class BlockState { NeedMore = 0, BlockDone = 1, FinishStarted = 2, FinishDone = 3 };
 
 enum class DeflateStatus : uint8_t {
@@ -149,7 +183,7 @@ void clear_hash(DeflateState& s);
 // Inserts the string at `pos` into its hash chain and returns the chain's
 // previous head. The three-byte hash rolls: ins_h must already cover the
 // bytes at pos and pos + 1.
-inline uint32_t insert_hash(DeflateState& s, uint64_t pos) {
+[[gnu::always_inline]] inline uint32_t insert_hash(DeflateState& s, uint64_t pos) {
   uint32_t h;
   const uint8_t* w = s.window.data();
   if (s.four_byte_hash) {
@@ -189,6 +223,13 @@ inline bool tally_literal(DeflateState& s, uint8_t c) {
   ++s.dyn_ltree.freq[c];
   return s.sym_next == s.lit_bufsize - 1;
 }
-bool tally_match(DeflateState& s, uint32_t distance, uint32_t length_minus_3);
+inline bool tally_match(DeflateState& s, uint32_t distance, uint32_t length_minus_3) {
+  s.d_buf[s.sym_next] = uint16_t(distance);
+  s.l_buf[s.sym_next] = uint8_t(length_minus_3);
+  ++s.sym_next;
+  ++s.dyn_ltree.freq[k_symbol_codes.length_code[length_minus_3] + k_literals + 1];
+  ++s.dyn_dtree.freq[d_code(distance - 1)];
+  return s.sym_next == s.lit_bufsize - 1;
+}
 
 }  // namespace zl::zlib

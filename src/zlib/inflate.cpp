@@ -6,6 +6,7 @@
 // stream can be fed in pieces of any size. Decoded bytes go to `history`
 // first; the call's share of it is handed to the caller at the end.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "zlib/inflate_state.hpp"
@@ -463,6 +464,12 @@ ZlibResult<void> Decoder::fast_codes() {
     auto finish = [&] { h.resize(size_t(out - base)); };
     uint64_t bit_buffer = s_.bit_buffer;
     uint32_t bit_count = s_.bit_count;
+    // The input cursor lives in locals: output is written through a byte
+    // pointer, which could alias the stream's fields and would force them
+    // to be reloaded after every byte.
+    const uint8_t* const in = s_.input.data();
+    const size_t in_size = s_.input.size();
+    size_t in_pos = s_.input_pos;
     auto drop = [&](uint32_t n) {
       bit_buffer >>= n;
       bit_count -= n;
@@ -472,23 +479,37 @@ ZlibResult<void> Decoder::fast_codes() {
       drop(n);
       return v;
     };
-    auto slow = [&](const HuffmanTable& t) {
-      s_.bit_buffer = bit_buffer;
+    // The refill below may leave bits of the next input byte above
+    // bit_count; the rest of the decoder expects them clear.
+    auto store_bits = [&] {
+      s_.bit_buffer = bit_buffer & ((uint64_t(1) << bit_count) - 1);
       s_.bit_count = bit_count;
+      s_.input_pos = in_pos;
+    };
+    auto slow = [&](const HuffmanTable& t) {
+      store_bits();
       DecodedSymbol d = decode_slow(s_, t);
       bit_buffer = s_.bit_buffer;
       bit_count = s_.bit_count;
+      in_pos = s_.input_pos;
       return d;
     };
     auto sync = [&] {
-      s_.bit_buffer = bit_buffer;
-      s_.bit_count = bit_count;
+      store_bits();
       finish();
     };
-    while (s_.input.size() - s_.input_pos >= 8 && out + k_max_length <= end) {
-      while (bit_count <= 56) {
-        bit_buffer |= uint64_t(s_.input[s_.input_pos++]) << bit_count;
-        bit_count += 8;
+    while (in_size - in_pos >= 8 && out + k_max_length <= end) {
+      if (bit_count <= 56) {
+        // Whole bytes of one eight-byte load: afterwards 56 to 63 bits are
+        // held, enough for a length and a distance with their extra bits.
+        // Bits of the partly taken byte above bit_count equal those the
+        // next refill ORs in again.
+        uint64_t word;
+        std::memcpy(&word, in + in_pos, 8);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        bit_buffer |= word << bit_count;
+        in_pos += (63 - bit_count) >> 3;
+        bit_count |= 56;
       }
       uint32_t symbol;
       if (const auto& e = lit.fast[bit_buffer & 0x1FF]; e.length != 0) {
@@ -759,7 +780,6 @@ ZlibResult<InflateStatus> inflate(InflateStream& stream, std::span<const uint8_t
   auto result = decoder.run();
 
   std::span<const uint8_t> out(s.history.data() + decoder.start(), size_t(decoder.produced()));
-  output.insert(output.end(), out.begin(), out.end());
   if (decoder.trailer_check && decoder.trailer_check->first == out.size()) {
     s.check = decoder.trailer_check->second;
   } else if (s.is_gzip) {
@@ -768,6 +788,14 @@ ZlibResult<InflateStatus> inflate(InflateStream& stream, std::span<const uint8_t
     s.check = adler32(s.check, out);
   }
   s.total_out += out.size();
+  if (s.history.size() > k_history_limit && decoder.start() == 0 && output.empty()) {
+    // The history is exactly this call's output: hand its buffer over
+    // rather than copying a large output, and keep one window of it.
+    output.swap(s.history);
+    s.history.assign(output.end() - ptrdiff_t(k_history_keep), output.end());
+    return result;
+  }
+  output.insert(output.end(), out.begin(), out.end());
   if (s.history.size() > k_history_limit)
     s.history.erase(s.history.begin(), s.history.end() - ptrdiff_t(k_history_keep));
   return result;

@@ -86,22 +86,28 @@ uint64_t find_longest_match(DeflateState& s, uint64_t cur_match) {
   uint16_t scan_end = load16(scan + b - 1);
   uint64_t match_start = s.match_start;
   uint64_t cur = cur_match;
-  do {
+  for (;;) {
+    // The next link is loaded before the candidate is judged: the walk is a
+    // chain of dependent loads, and a mispredicted test must not delay it.
+    const uint64_t next = prev[cur & w_mask];
     const uint8_t* match = w + cur;
     // The bytes at best - 1 and best first: a candidate that differs
     // there cannot be longer than the best match so far.
-    if (load16(match + b - 1) != scan_end || load16(match) != scan_start) continue;
-    // Byte 2 is compared too: hash collisions (always possible with the
-    // four-byte hash) must never yield a match with a wrong byte.
-    uint64_t len = common_prefix(scan, match, 2, k_max_match);
-    if (len > best) {
-      match_start = cur;
-      best = len;
-      if (len >= nice) break;
-      b = best;
-      scan_end = load16(scan + b - 1);
+    if (load16(match + b - 1) == scan_end && load16(match) == scan_start) [[unlikely]] {
+      // Byte 2 is compared too: hash collisions (always possible with the
+      // four-byte hash) must never yield a match with a wrong byte.
+      uint64_t len = common_prefix(scan, match, 2, k_max_match);
+      if (len > best) {
+        match_start = cur;
+        best = len;
+        if (len >= nice) break;
+        b = best;
+        scan_end = load16(scan + b - 1);
+      }
     }
-  } while ((cur = prev[cur & w_mask]) > limit && --chain != 0);
+    if (next <= limit || --chain == 0) break;
+    cur = next;
+  }
   s.match_start = match_start;
   return std::min(best, s.lookahead);
 }

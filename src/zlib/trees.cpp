@@ -10,10 +10,6 @@ namespace zl::zlib {
 
 namespace {
 
-constexpr uint8_t k_extra_lbits[k_length_codes] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint8_t k_extra_dbits[k_d_codes] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                              6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr uint8_t k_extra_blbits[k_bl_codes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                 0, 0, 0, 0, 0, 0, 2, 3, 7};
 constexpr uint8_t k_bl_order[k_bl_codes] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
@@ -50,8 +46,6 @@ void assign_codes(Tree<N>& tree, int max_code,
 }
 
 struct StaticTables {
-  std::array<uint8_t, 256> length_code{};
-  std::array<uint8_t, 512> dist_code{};
   std::array<int32_t, k_length_codes> base_length{};
   std::array<int32_t, k_d_codes> base_dist{};
   Tree<k_l_codes + 2> ltree;  // 288 fixed codes
@@ -64,21 +58,19 @@ const StaticTables& static_tables() {
     int length = 0;
     for (int code = 0; code < k_length_codes - 1; ++code) {
       t.base_length[code] = length;
-      for (int n = 0; n < (1 << k_extra_lbits[code]); ++n) t.length_code[length++] = uint8_t(code);
+      length += 1 << k_extra_lbits[code];
     }
     // Length 258 has its own code with no extra bits.
-    t.length_code[255] = uint8_t(k_length_codes - 1);
     t.base_length[k_length_codes - 1] = 0;
     int dist = 0;
     for (int code = 0; code < 16; ++code) {
       t.base_dist[code] = dist;
-      for (int n = 0; n < (1 << k_extra_dbits[code]); ++n) t.dist_code[dist++] = uint8_t(code);
+      dist += 1 << k_extra_dbits[code];
     }
     dist >>= 7;
     for (int code = 16; code < k_d_codes; ++code) {
       t.base_dist[code] = dist << 7;
-      for (int n = 0; n < (1 << (k_extra_dbits[code] - 7)); ++n)
-        t.dist_code[256 + dist++] = uint8_t(code);
+      dist += 1 << (k_extra_dbits[code] - 7);
     }
     std::array<uint16_t, k_max_bits + 1> counts{};
     for (int n = 0; n < 288; ++n) {
@@ -94,11 +86,6 @@ const StaticTables& static_tables() {
     return t;
   }();
   return tables;
-}
-
-uint8_t d_code(uint32_t dist) {
-  const auto& st = static_tables();
-  return dist < 256 ? st.dist_code[dist] : st.dist_code[256 + (dist >> 7)];
 }
 
 void put_byte(DeflateState& s, uint8_t b) { s.pending.push_back(b); }
@@ -134,7 +121,9 @@ struct TreeDesc {
 };
 
 template <int N>
-bool smaller(const Tree<N>& tree, const std::array<uint8_t, k_heap_size>& depth, int n, int m) {
+[[gnu::always_inline]] inline bool smaller(const Tree<N>& tree,
+                                           const std::array<uint8_t, k_heap_size>& depth, int n,
+                                           int m) {
   return tree.freq[n] < tree.freq[m] || (tree.freq[n] == tree.freq[m] && depth[n] <= depth[m]);
 }
 
@@ -329,7 +318,7 @@ void emit_symbols(DeflateState& s, const Tree<NL>& ltree, const Tree<ND>& dtree)
       send_code(s, int(lc), ltree);
       continue;
     }
-    int code = st.length_code[lc];
+    int code = k_symbol_codes.length_code[lc];
     send_code(s, code + k_literals + 1, ltree);
     if (int extra = k_extra_lbits[code]; extra != 0)
       send_bits(s, lc - uint32_t(st.base_length[code]), extra);
@@ -362,16 +351,6 @@ void start_block(DeflateState& s) {
   s.opt_len = s.static_len = 0;
   s.sym_next = 0;
   s.matches = 0;
-}
-
-bool tally_match(DeflateState& s, uint32_t distance, uint32_t length_minus_3) {
-  s.d_buf[s.sym_next] = uint16_t(distance);
-  s.l_buf[s.sym_next] = uint8_t(length_minus_3);
-  ++s.sym_next;
-  --distance;
-  ++s.dyn_ltree.freq[static_tables().length_code[length_minus_3] + k_literals + 1];
-  ++s.dyn_dtree.freq[d_code(distance)];
-  return s.sym_next == s.lit_bufsize - 1;
 }
 
 void flush_bits(DeflateState& s) {

@@ -7,13 +7,23 @@ namespace zl::zlib::testing {
 namespace {
 
 // Adler-32 taking the modulo after every byte: slow, obviously right.
-uint32_t plain_adler(const Bytes& data) {
-  uint32_t a = 1, b = 0;
+uint32_t plain_adler(const Bytes& data, uint32_t start = 1) {
+  uint32_t a = start & 0xFFFF, b = start >> 16;
   for (uint8_t c : data) {
     a = (a + c) % 65521;
     b = (b + a) % 65521;
   }
   return (b << 16) | a;
+}
+
+// CRC-32 one bit at a time.
+uint32_t plain_crc(const Bytes& data) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (uint8_t b : data) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
 }
 
 TEST(Checksum, KnownValues) {
@@ -32,6 +42,9 @@ TEST(Checksum, ContinuesAcrossPiecesAndLongRuns) {
   // be taken in time.
   for (const Bytes& data : {Bytes(100000, 0xFF), random_bytes(77777)}) {
     EXPECT_EQ(adler32(1, data), plain_adler(data));
+    // Both sums at their largest when the run starts.
+    EXPECT_EQ(adler32(0xFFF0FFF0u, data), plain_adler(data, 0xFFF0FFF0u));
+    EXPECT_EQ(crc32(0, data), plain_crc(data));
     for (size_t cut : {size_t(1), size_t(5552), size_t(5553), size_t(50001)}) {
       Bytes a(data.begin(), data.begin() + ptrdiff_t(cut)),
           b(data.begin() + ptrdiff_t(cut), data.end());

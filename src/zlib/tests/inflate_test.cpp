@@ -411,22 +411,35 @@ TEST(Inflate, OutputBudgets) {
 TEST(Inflate, LongStreamsInPiecesKeepTheirHistory) {
   // Over a megabyte with many calls: the history is trimmed between calls
   // while back-references keep reaching 32K back.
+  // Large calls into an empty output hand the history's buffer over and
+  // must still keep the window for the next call.
   Bytes input = concat({text_bytes(600000), random_bytes(40000), text_bytes(600000, 9)});
   Bytes packed = compress(input, 9);
-  auto stream = inflate_init2(15);
-  Bytes out;
-  size_t at = 0;
-  InflateStatus st;
-  while (at < packed.size() || st == InflateStatus::output_full()) {
-    size_t n = std::min<size_t>(7001, packed.size() - at);
-    auto r = inflate(*stream, std::span(packed.data() + at, n), out, 50000);
-    ASSERT_TRUE(r.has_value()) << error_text(r.error());
-    st = *r;
-    at += n;
-    if (st == InflateStatus::stream_end()) break;
+  struct Case {
+    size_t piece;
+    uint64_t budget;
+    bool empty_output_each_call;
+  };
+  for (Case c : {Case{7001, 50000, false}, Case{60000, k_unlimited, true}}) {
+    SCOPED_TRACE(c.piece);
+    auto stream = inflate_init2(15);
+    Bytes out;
+    size_t at = 0;
+    InflateStatus st;
+    while (at < packed.size() || st == InflateStatus::output_full()) {
+      size_t n = std::min<size_t>(c.piece, packed.size() - at);
+      Bytes fresh;
+      Bytes& into = c.empty_output_each_call ? fresh : out;
+      auto r = inflate(*stream, std::span(packed.data() + at, n), into, c.budget);
+      ASSERT_TRUE(r.has_value()) << error_text(r.error());
+      if (c.empty_output_each_call) out.insert(out.end(), fresh.begin(), fresh.end());
+      st = *r;
+      at += n;
+      if (st == InflateStatus::stream_end()) break;
+    }
+    EXPECT_EQ(st, InflateStatus::stream_end());
+    EXPECT_TRUE(out == input);
   }
-  EXPECT_EQ(st, InflateStatus::stream_end());
-  EXPECT_TRUE(out == input);
 }
 
 TEST(Inflate, PresetDictionaries) {
