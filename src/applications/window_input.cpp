@@ -101,14 +101,15 @@ TextResult<AppEffects> press_key(DesktopState& desktop, std::string_view key) {
 TextResult<AppEffects> window_key_press(DesktopState& desktop, std::string_view chord) {
   Window* window = ZL_TRY(focused_window(desktop));
   const std::string lower = ascii_lower(chord);
-  AppEffects effects;
   if (auto* editor = std::get_if<Editor>(&window->state)) {
     if ((lower == "ctrl+s" || lower == "cmd+s" || lower == "meta+s") && !editor->path.empty())
-      effects.push_back(effect::SaveFile{
+      return AppEffects{effect::SaveFile{
           editor->path, std::vector<uint8_t>(editor->text.begin(), editor->text.end()),
-          window->id});
+          window->id}};
   }
-  return effects;
+  // Every other key edits the window as a plain key press would, so a
+  // terminal runs its line on Enter and an editor breaks its line.
+  return press_key(desktop, chord);
 }
 
 TextResult<AppEffects> type_into_window(DesktopState& desktop, std::string_view text) {

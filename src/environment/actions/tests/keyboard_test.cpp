@@ -75,6 +75,33 @@ TEST_F(KeyboardTest, EnterInTheAddressFieldNeedsTheBrowserGrant) {
   EXPECT_TRUE(ms().address_focused);
 }
 
+TEST_F(KeyboardTest, EnterRunsTheFocusedTerminalLineAndBreaksTheEditorLine) {
+  start({"application.v1", "keyboard.v1"});
+  add_window(2, applications::Terminal{});
+  focus(2);
+  ASSERT_EQ(type("echo hi"), Json());
+  ASSERT_EQ(key("Enter"), Json());
+  const auto& term = std::get<applications::Terminal>(desktop().windows.at(2).state);
+  EXPECT_EQ(term.input, "");
+  EXPECT_EQ(term.history, std::vector<std::string>{"echo hi"});
+  ASSERT_EQ(term.transcript.size(), 1u);  // the line ran, not just left the prompt
+  EXPECT_EQ(term.transcript[0].command, "echo hi");
+  EXPECT_EQ(term.transcript[0].stdout_text, "hi\n");
+
+  applications::Editor editor;
+  editor.text = "ab";
+  editor.cursor = 1;
+  add_window(3, editor);
+  focus(3);
+  ASSERT_EQ(key("Enter"), Json());
+  ASSERT_EQ(key("Backspace"), Json());
+  ASSERT_EQ(key("Backspace"), Json());
+  const auto& edited = std::get<applications::Editor>(desktop().windows.at(3).state);
+  EXPECT_EQ(edited.text, "b");
+  EXPECT_EQ(edited.cursor, 0u);
+  EXPECT_TRUE(edited.dirty);
+}
+
 TEST_F(KeyboardTest, AnActiveApplicationTakesKeysAndTextBeforeTheAddressFieldAndZoom) {
   start();
   ms().active_app = "inst";
