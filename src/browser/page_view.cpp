@@ -55,12 +55,16 @@ scene::Scene layout_page(const Json& page, const std::map<std::string, RgbaImage
     if (y >= static_cast<int64_t>(out.height)) break;
     scene::SceneNode node;
     node.id = out.nodes.size() + 1;
-    node.bounds = scene::IntRect{12, y, out.width > 24 ? out.width - 24 : 1, k_line_height};
+    // A text of several lines gets a line of height for each, so none is cut.
+    const auto lines = static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n') +
+                                             (text.empty() || text.back() != '\n' ? 1 : 0));
+    const uint32_t height = k_line_height * std::clamp<uint32_t>(lines, 1, 256);
+    node.bounds = scene::IntRect{12, y, out.width > 24 ? out.width - 24 : 1, height};
     node.semantic = scene::Semantic{"text", text, std::nullopt, false, false};
     if (!id.empty()) node.interaction = "page:" + id;
     node.primitive = scene::UiText{std::move(text), k_ink, 14, false, scene::Lang::none};
     out.nodes.push_back(std::move(node));
-    y += static_cast<int32_t>(k_line_height);
+    y += static_cast<int32_t>(height);
   }
   return out;
 }
