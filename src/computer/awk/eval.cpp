@@ -42,7 +42,8 @@ AwkResult<double> eval_number(AwkInterpreter& in, const AwkExpr& e) {
       ++in.step_count;
       return n->value;
     }
-    if (const auto* var = std::get_if<expr::Var>(&e.node); var != nullptr && var->name != "NF") {
+    if (const auto* var = std::get_if<expr::Var>(&e.node);
+        var != nullptr && std::string_view(var->name) != "NF") {
       ++in.step_count;
       const AwkCell* cell = lookup_cell(in, var->name);
       if (cell == nullptr) return 0.0;
@@ -324,11 +325,6 @@ bool truth(const AwkValue& value) {
     default:
       return std::get<StrNum>(value).number != 0;
   }
-}
-
-double integer_index(double number) {
-  if (std::isnan(number)) return 0;
-  return std::trunc(number);
 }
 
 namespace {

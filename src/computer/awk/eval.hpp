@@ -3,6 +3,8 @@
 // a run, with the stores into variables, fields and elements, the arithmetic
 // of two numbers and the call of a user-defined function.
 
+#include <cmath>
+
 #include "computer/awk/regex.hpp"
 #include "computer/awk/state.hpp"
 #include "computer/awk/syntax.hpp"
@@ -33,6 +35,10 @@ AwkResult<AwkRegex> regex_operand(AwkInterpreter& in, const AwkExpr& e);
 AwkResult<AwkRegex> compiled_regex(AwkInterpreter& in, std::string_view pattern);
 
 // A number as a field index: truncated toward zero, saturated, NaN as 0.
-double integer_index(double number);
+// Inline, as every field reference goes through it.
+inline double integer_index(double number) {
+  if (std::isnan(number)) return 0;
+  return std::trunc(number);
+}
 
 }  // namespace zl::awk

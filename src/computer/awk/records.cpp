@@ -3,7 +3,10 @@
 #include <re2/re2.h>
 
 #include <cmath>
+#include <functional>
 #include <utility>
+
+#include "common/error.hpp"
 
 namespace zl::awk {
 
@@ -15,11 +18,26 @@ constexpr std::string_view k_regex_meta = "^$.[]|()*+?{}";
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
+// `target` becomes `text`, keeping its buffer. Within the capacity, clear and
+// append copy the bytes without the general replace path; a text inside the
+// target's own buffer takes the path that handles the overlap.
+void copy_into(std::string& target, std::string_view text) {
+  const std::less<const char*> before;
+  const bool inside =
+      !before(text.data(), target.data()) && before(text.data(), target.data() + target.capacity());
+  if (text.size() <= target.capacity() && !inside) {
+    target.clear();
+    target.append(text);
+  } else {
+    target.assign(text);
+  }
+}
+
 // Appends field number `count` (counting from 0), reusing a string left in
 // the list by an earlier split.
 void put_field(std::vector<std::string>& fields, size_t& count, std::string_view text) {
   if (count < fields.size()) {
-    fields[count].assign(text);
+    copy_into(fields[count], text);
   } else {
     fields.emplace_back(text);
   }
@@ -100,11 +118,15 @@ std::vector<std::string> split_fields(RegexCache& cache, std::string_view text,
   return fields;
 }
 
-void set_record(AwkInterpreter& in, RegexCache& cache, std::string text) {
-  const std::string separator = variable_text(in, Special::FS);
-  const bool paragraph_mode = variable_text(in, Special::RS).empty();
+void set_record(AwkInterpreter& in, RegexCache& cache, std::string_view text) {
+  std::string fs_scratch;
+  std::string rs_scratch;
+  const std::string_view separator = variable_view(in, Special::FS, fs_scratch);
+  const bool paragraph_mode = variable_view(in, Special::RS, rs_scratch).empty();
   split_fields_into(in.fields, cache, text, separator, paragraph_mode);
-  in.record = std::move(text);
+  // The record's buffer is kept, so record after record allocates nothing
+  // once it is long enough.
+  copy_into(in.record, text);
 }
 
 void rebuild_record(AwkInterpreter& in) {
@@ -117,11 +139,12 @@ void rebuild_record(AwkInterpreter& in) {
   in.record = std::move(record);
 }
 
-AwkResult<std::optional<std::string>> read_record(AwkInterpreter& in, RegexCache& cache,
-                                                  AwkCurrentInput& input) {
+AwkResult<std::optional<std::string_view>> read_record_view(AwkInterpreter& in, RegexCache& cache,
+                                                            AwkCurrentInput& input) {
   const std::string_view text = *input.text;
   if (input.position >= text.size()) return std::nullopt;
-  const std::string separator = variable_text(in, Special::RS);
+  std::string scratch;
+  const std::string_view separator = variable_view(in, Special::RS, scratch);
   const std::string_view rest = text.substr(input.position);
 
   if (separator.empty()) {
@@ -135,23 +158,23 @@ AwkResult<std::optional<std::string>> read_record(AwkInterpreter& in, RegexCache
     if (blank_line == std::string_view::npos) {
       input.position = text.size();
       const size_t last = body.find_last_not_of('\n');
-      return std::string(body.substr(0, last + 1));
+      return body.substr(0, last + 1);
     }
     size_t after = blank_line + 2;
     while (after < body.size() && body[after] == '\n') ++after;
     input.position += start + after;
-    return std::string(body.substr(0, blank_line));
+    return body.substr(0, blank_line);
   }
 
-  if (char_count(separator) == 1) {
+  if (separator.size() == 1 || char_count(separator) == 1) {
     const size_t found =
         separator.size() == 1 ? rest.find(separator.front()) : rest.find(separator);
     if (found == std::string_view::npos) {
       input.position = text.size();
-      return std::string(rest);
+      return rest;
     }
     input.position += found + separator.size();
-    return std::string(rest.substr(0, found));
+    return rest.substr(0, found);
   }
 
   auto regex = cached_regex(cache, translate_regex(separator));
@@ -159,10 +182,17 @@ AwkResult<std::optional<std::string>> read_record(AwkInterpreter& in, RegexCache
   const auto match = find_match(**regex, rest);
   if (!match || match->start == match->end) {
     input.position = text.size();
-    return std::string(rest);
+    return rest;
   }
   input.position += match->end;
-  return std::string(rest.substr(0, match->start));
+  return rest.substr(0, match->start);
+}
+
+AwkResult<std::optional<std::string>> read_record(AwkInterpreter& in, RegexCache& cache,
+                                                  AwkCurrentInput& input) {
+  const auto record = ZL_TRY(read_record_view(in, cache, input));
+  if (!record) return std::nullopt;
+  return std::string(*record);
 }
 
 AwkResult<std::optional<std::string>> read_record(AwkInterpreter& in, RegexCache& cache) {

@@ -31,7 +31,7 @@ void split_fields_into(std::vector<std::string>& fields, RegexCache& cache, std:
 
 // Stores `text` as $0 and splits it with the current FS (in paragraph mode
 // when RS is empty).
-void set_record(AwkInterpreter& in, RegexCache& cache, std::string text);
+void set_record(AwkInterpreter& in, RegexCache& cache, std::string_view text);
 
 // $0 becomes the fields joined with the current OFS; the fields stay as they
 // are.
@@ -43,6 +43,9 @@ void rebuild_record(AwkInterpreter& in);
 // a runtime error (the position is left unchanged).
 AwkResult<std::optional<std::string>> read_record(AwkInterpreter& in, RegexCache& cache,
                                                   AwkCurrentInput& input);
+// The same as a view into the input's text, which lasts as long as that text.
+AwkResult<std::optional<std::string_view>> read_record_view(AwkInterpreter& in, RegexCache& cache,
+                                                            AwkCurrentInput& input);
 // The same for the interpreter's current input; no current input is the end.
 AwkResult<std::optional<std::string>> read_record(AwkInterpreter& in, RegexCache& cache);
 

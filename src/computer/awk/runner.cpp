@@ -124,10 +124,14 @@ std::string unescape_text(std::string_view text) {
   return out;
 }
 
-AwkResult<std::optional<std::string>> next_main_record(AwkInterpreter& in) {
+namespace {
+
+// The next main record as a view into the current input's text; it lasts
+// until the current input changes.
+AwkResult<std::optional<std::string_view>> next_main_view(AwkInterpreter& in) {
   for (;;) {
     if (in.current_input) {
-      auto record = ZL_TRY(read_record(in, in.regex_cache, *in.current_input));
+      auto record = ZL_TRY(read_record_view(in, in.regex_cache, *in.current_input));
       if (record) {
         ZL_TRY(count_record(in, Special::NR));
         ZL_TRY(count_record(in, Special::FNR));
@@ -159,6 +163,14 @@ AwkResult<std::optional<std::string>> next_main_record(AwkInterpreter& in) {
     in.stdin_used = true;
     start_input(in, in.stdin_text, "");
   }
+}
+
+}  // namespace
+
+AwkResult<std::optional<std::string>> next_main_record(AwkInterpreter& in) {
+  const auto record = ZL_TRY(next_main_view(in));
+  if (!record) return std::nullopt;
+  return std::string(*record);
 }
 
 AwkResult<void> run_rules(AwkInterpreter& in, AwkPhase phase) {
@@ -193,9 +205,9 @@ AwkResult<void> run_program(AwkInterpreter& in) {
     in.flow = flow::Normal{};
     if (has_main_rules || in.next_operand < in.operands.size()) {
       for (;;) {
-        auto record = ZL_TRY(next_main_record(in));
+        const auto record = ZL_TRY(next_main_view(in));
         if (!record) break;
-        set_record(in, in.regex_cache, std::move(*record));
+        set_record(in, in.regex_cache, *record);
         ZL_TRY(run_rules(in, AwkPhase::Main));
         if (std::holds_alternative<flow::NextFile>(in.flow)) in.current_input.reset();
         if (std::holds_alternative<flow::Exit>(in.flow)) break;

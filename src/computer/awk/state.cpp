@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "computer/awk/records.hpp"
@@ -20,14 +21,30 @@ AwkInterpreter::AwkInterpreter(AwkProgram program)
 
 namespace {
 
+// The global cell of `name`, or none; a found cell is remembered (a map's
+// nodes never move), a missing name is searched again next time.
+AwkCell* find_global(const AwkInterpreter& in, std::string_view name) {
+  const size_t first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
+  const size_t slot_index = (name.size() + first) % in.global_slots.size();
+  AwkInterpreter::GlobalSlot& slot = in.global_slots[slot_index];
+  if (slot.cell != nullptr && std::string_view(slot.name) == name) return slot.cell;
+  // The cache holds cells of `in`, which the caller may change.
+  auto& globals = const_cast<AwkGlobals&>(in.globals);
+  auto it = globals.find(name);
+  if (it == globals.end()) return nullptr;
+  slot.name.assign(name);
+  slot.cell = &it->second;
+  return slot.cell;
+}
+
 template <typename Interpreter>
 auto* find_cell(Interpreter& in, std::string_view name) {
+  using Cell = std::remove_reference_t<decltype((in.globals.begin()->second))>;
   if (!in.frames.empty()) {
     auto& frame = in.frames.back();
     if (auto it = frame.find(name); it != frame.end()) return &it->second;
   }
-  auto it = in.globals.find(name);
-  return it != in.globals.end() ? &it->second : nullptr;
+  return static_cast<Cell*>(find_global(in, name));
 }
 
 }  // namespace
@@ -91,11 +108,11 @@ AwkResult<void> set_variable(AwkInterpreter& in, std::string_view name, AwkValue
       return {};
     }
   }
-  if (auto it = in.globals.find(name); it != in.globals.end()) {
-    if (auto* scalar = std::get_if<AwkCell::Scalar>(&it->second.content)) {
+  if (AwkCell* cell = find_global(in, name)) {
+    if (auto* scalar = std::get_if<AwkCell::Scalar>(&cell->content)) {
       scalar->value = std::move(value);
     } else {
-      it->second = AwkCell{AwkCell::Scalar{std::move(value)}};
+      *cell = AwkCell{AwkCell::Scalar{std::move(value)}};
     }
     return {};
   }
@@ -167,6 +184,24 @@ std::string variable_text(const AwkInterpreter& in, Special which) {
   const auto* scalar = std::get_if<AwkCell::Scalar>(&cell->content);
   if (scalar == nullptr) return {};
   return text_of(in, scalar->value);
+}
+
+std::string_view variable_view(const AwkInterpreter& in, Special which, std::string& scratch) {
+  const AwkCell* cell = special_cell(in, which);
+  if (cell == nullptr) return {};
+  const auto* scalar = std::get_if<AwkCell::Scalar>(&cell->content);
+  if (scalar == nullptr) return {};
+  switch (scalar->value.index()) {
+    case 0:
+      return {};
+    case 1:
+      scratch = text_of(in, scalar->value);
+      return scratch;
+    case 2:
+      return std::get<Str>(scalar->value).text;
+    default:
+      return std::get<StrNum>(scalar->value).text;
+  }
 }
 
 std::string variable_text(const AwkInterpreter& in, std::string_view name) {

@@ -166,6 +166,13 @@ struct AwkInterpreter {
   uintptr_t stack_floor = 0;  // the lowest stack address evaluation may reach
   // Found global cells of the Special variables (globals are never erased).
   mutable std::array<const AwkCell*, k_special_count> special_cells{};
+  // Recently found global cells by name, so a program's own variables skip
+  // the map search record after record (globals are never erased).
+  struct GlobalSlot {
+    std::string name;
+    AwkCell* cell = nullptr;
+  };
+  mutable std::array<GlobalSlot, 8> global_slots{};
   // What system(), pipes and command getline run with; absent only when the
   // interpreter is driven without a machine (unit tests of its parts).
   computer::Computer* machine = nullptr;
@@ -193,6 +200,10 @@ std::string convfmt_text(const AwkGlobals& globals);
 // A variable's text under CONVFMT (how FS, OFS, ORS, RS and SUBSEP are read).
 std::string variable_text(const AwkInterpreter& in, std::string_view name);
 std::string variable_text(const AwkInterpreter& in, Special which);
+// The same text without a copy when the variable holds one; a number is
+// formatted into `scratch`, which the view then points into. The view lasts
+// until the variable or `scratch` changes.
+std::string_view variable_view(const AwkInterpreter& in, Special which, std::string& scratch);
 // The cell a special variable's name denotes now (a parameter of the current
 // call may shadow it), or none.
 const AwkCell* special_cell(const AwkInterpreter& in, Special which);

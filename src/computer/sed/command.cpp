@@ -232,9 +232,13 @@ shell::CommandOutcome run(computer::Computer& machine, std::span<const std::stri
     for (const std::string& operand : o.operands) {
       auto text = shell::read_input_text(machine, k_tool, operand, stdin);
       if (!text) return failed(std::move(text.error()));
-      joined += *text;
+      if (joined.empty()) {
+        joined = std::move(*text);
+      } else {
+        joined += *text;
+      }
     }
-    SedInput input = make_input(joined);
+    SedInput input = make_input(std::move(joined));
     joined.clear();
     state.file_name = o.operands.front();
     if (auto r = execute(state, input, machine, o.quiet); !r) return failed(std::move(r.error()));
@@ -242,7 +246,7 @@ shell::CommandOutcome run(computer::Computer& machine, std::span<const std::stri
     for (const std::string& operand : o.operands) {
       auto text = shell::read_input_text(machine, k_tool, operand, stdin);
       if (!text) return failed(std::move(text.error()));
-      SedInput input = make_input(*text);
+      SedInput input = make_input(std::move(*text));
       state.file_name = operand;
       std::fill(state.range_active.begin(), state.range_active.end(), false);
       state.line_number = 0;

@@ -20,7 +20,7 @@ using Fail = std::unexpected<shell::ToolOutput>;
 // What a command asks of the loop after it ran.
 enum class Flow { Next, Jumped, EndScript, EndCycle, Restart, EndRun };
 
-bool is_last(const SedInput& input) { return input.next >= input.lines.size(); }
+bool is_last(const SedInput& input) { return input.at_end(); }
 
 void print_pattern_space(SedState& state, const SedInput& input) {
   state.output += state.pattern_space;
@@ -44,6 +44,8 @@ struct QueueSize {
 };
 
 void flush_appends(SedState& state, const computer::Computer& machine, QueueSize& queued) {
+  // Every queued byte belongs to a queued item, so an empty queue has none.
+  if (state.append_queue.empty()) return;
   std::vector<SedAppendItem> queue = std::move(state.append_queue);
   state.append_queue.clear();
   queued.bytes = 0;
@@ -191,14 +193,27 @@ void substitute(SedState& state, const SedSubstitution& sub) {
   const re2::StringPiece whole(ps.data(), ps.size());
   const int wanted = std::min(sub.regex->NumberOfCapturingGroups() + 1, 10);
   std::array<re2::StringPiece, 10> groups;
-  std::string result;
+  // A plain word has no groups and its leftmost match is its first
+  // occurrence, so a substring search finds what the engine would.
+  const std::string_view literal = sub.literal;
+  auto find = [&](size_t from) {
+    if (literal.empty()) {
+      return sub.regex->Match(whole, from, ps.size(), RE2::UNANCHORED, groups.data(), wanted);
+    }
+    const size_t hit = std::string_view(ps).find(literal, from);
+    if (hit == std::string_view::npos) return false;
+    groups[0] = re2::StringPiece(ps.data() + hit, literal.size());
+    return true;
+  };
+  std::string& result = state.substitute_buffer;
+  result.clear();
   size_t p = 0;
   size_t from = 0;
   uint64_t count = 0;
   bool replaced = false;
   std::optional<size_t> previous_end;
   while (from <= ps.size()) {
-    if (!sub.regex->Match(whole, from, ps.size(), RE2::UNANCHORED, groups.data(), wanted)) break;
+    if (!find(from)) break;
     const size_t s = static_cast<size_t>(groups[0].data() - ps.data());
     const size_t e = s + groups[0].size();
     if (s == e && previous_end && s == *previous_end) {
@@ -233,7 +248,7 @@ void substitute(SedState& state, const SedSubstitution& sub) {
   }
   if (!replaced) return;
   if (p < ps.size()) result.append(ps, p, std::string::npos);
-  state.pattern_space = std::move(result);
+  std::swap(state.pattern_space, result);
   state.substituted = true;
   if (sub.print) state.output.append(state.pattern_space).push_back('\n');
   if (sub.write_file) write_to_file(state, *sub.write_file, state.pattern_space + "\n");
@@ -397,7 +412,7 @@ std::expected<Flow, shell::ToolOutput> run_command(SedState& state, SedInput& in
       if (!quiet) print_pattern_space(state, input);
       flush_appends(state, machine, queued);
       if (is_last(input)) return Flow::EndRun;
-      ps = input.lines[input.next++];
+      ps.assign(input.take_line());
       ++state.line_number;
       break;
     case SedKind::NextAppend:
@@ -406,7 +421,7 @@ std::expected<Flow, shell::ToolOutput> run_command(SedState& state, SedInput& in
         if (!quiet) print_pattern_space(state, input);
         return Flow::EndRun;
       }
-      ps.append("\n").append(input.lines[input.next++]);
+      ps.append("\n").append(input.take_line());
       ++state.line_number;
       break;
     case SedKind::Hold:
@@ -463,22 +478,16 @@ std::expected<Flow, shell::ToolOutput> run_command(SedState& state, SedInput& in
 
 }  // namespace
 
-SedInput make_input(std::string_view text) {
+SedInput make_input(std::string text) {
   SedInput input;
   input.ended_with_newline = text.empty() || text.back() == '\n';
-  if (text.empty()) return input;
-  if (text.back() == '\n') text.remove_suffix(1);
-  input.lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  size_t start = 0;
-  while (true) {
-    const size_t newline = text.find('\n', start);
-    if (newline == std::string_view::npos) {
-      input.lines.emplace_back(text.substr(start));
-      break;
-    }
-    input.lines.emplace_back(text.substr(start, newline - start));
-    start = newline + 1;
+  // An empty text has no lines at all, not one empty line.
+  if (text.empty()) {
+    input.next = 1;
+    return input;
   }
+  if (text.back() == '\n') text.pop_back();
+  input.text = std::move(text);
   return input;
 }
 
@@ -496,10 +505,13 @@ std::expected<void, shell::ToolOutput> execute(SedState& state, SedInput& input,
   const size_t count = state.commands.size();
   QueueSize queued;
   bool read_line = true;
+  // Most scripts print about as much as they read; growing to that size
+  // step by step would copy the output several times over.
+  state.output.reserve(state.output.size() + input.text.size() + 1);
   while (true) {
     if (read_line) {
-      if (input.next >= input.lines.size()) return {};
-      state.pattern_space = input.lines[input.next++];
+      if (input.at_end()) return {};
+      state.pattern_space.assign(input.take_line());
       ++state.line_number;
       state.substituted = false;
     }

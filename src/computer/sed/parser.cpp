@@ -2,6 +2,8 @@
 // command letters and their arguments. Expressions are compiled here, so a
 // bad one is a script error before any input is read.
 
+#include <re2/re2.h>
+
 #include <limits>
 
 #include "common/utf8.hpp"
@@ -253,6 +255,22 @@ std::vector<SedReplacementPart> parse_replacement(std::string_view text) {
   return parts;
 }
 
+// The text of a case-sensitive expression made only of ASCII letters, digits
+// and underscores, which can only match itself; empty for anything else.
+std::string plain_word(const re2::RE2& regex) {
+  if (!regex.options().case_sensitive()) return {};
+  std::string_view text = regex.pattern();
+  // Line mode changes only what the anchors match, and a word has none.
+  if (text.starts_with("(?m)")) text.remove_prefix(4);
+  if (text.empty()) return {};
+  for (const char c : text) {
+    const bool word =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!word) return {};
+  }
+  return std::string(text);
+}
+
 std::expected<void, shell::ToolOutput> parse_substitute(SedParser& p, SedCommand& command) {
   if (p.at_end() || p.peek() == U'\n' || p.peek() == U'\\') {
     return fail("sed: `s` needs a delimiter");
@@ -299,6 +317,7 @@ std::expected<void, shell::ToolOutput> parse_substitute(SedParser& p, SedCommand
   auto regex = compile_regex(*pattern, p.extended, ignore_case, multi_line);
   if (!regex) return Fail(std::move(regex.error()));
   sub->regex = std::move(*regex);
+  sub->literal = plain_word(*sub->regex);
   sub->replacement = parse_replacement(*replacement);
   command.substitution = std::move(sub);
   return {};

@@ -51,6 +51,11 @@ shell::ToolOutput file_error(std::string_view operand, const computer::VfsError&
 }
 
 void case_conversion(std::string& out, std::string_view text, char mode, char& one_shot) {
+  // With no case change pending the text goes out as it is.
+  if (mode == 0 && one_shot == 0) {
+    out.append(text);
+    return;
+  }
   size_t i = 0;
   while (i < text.size()) {
     const Utf8Char ch = utf8_char_at(text, i);

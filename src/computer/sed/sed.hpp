@@ -115,6 +115,9 @@ struct SedSubstitution {
   SedRegex regex;
   std::vector<SedReplacementPart> replacement;
   std::optional<std::string> write_file;
+  // The expression's text when it is a plain case-sensitive word, searched
+  // for directly instead of through the regex engine; empty otherwise.
+  std::string literal;
   uint64_t occurrence = 1;
   bool global = false;
   bool print = false;
@@ -140,13 +143,28 @@ struct SedScript {
 };
 
 // --- one run's input and the state of a call ------------------------------------
+// The text is kept whole and lines are cut from it as they are read, so a
+// large input is never copied line by line.
 struct SedInput {
-  std::vector<std::string> lines;
-  size_t next = 0;
+  std::string text;  // without its final newline
+  size_t next = 0;   // where the next line starts; past the end once all are read
   bool ended_with_newline = true;
+
+  bool at_end() const { return next > text.size(); }
+  // The next line; only when not at_end(). The view lasts as long as the input.
+  std::string_view take_line() {
+    const std::string_view rest = std::string_view(text).substr(next);
+    const size_t newline = rest.find('\n');
+    if (newline == std::string_view::npos) {
+      next = text.size() + 1;
+      return rest;
+    }
+    next += newline + 1;
+    return rest.substr(0, newline);
+  }
 };
-// Splits a text into lines after removing one final newline.
-SedInput make_input(std::string_view text);
+// Takes a text as lines after removing one final newline.
+SedInput make_input(std::string text);
 
 struct AppendText {
   std::string text;
@@ -160,6 +178,9 @@ struct SedState {
   std::vector<bool> range_active;
   std::vector<uint64_t> range_end;
   std::string pattern_space;
+  // Where `s` builds its result; swapped with the pattern space so both
+  // keep their storage from line to line.
+  std::string substitute_buffer;
   std::string hold_space;
   std::string output;
   std::vector<SedAppendItem> append_queue;

@@ -109,6 +109,10 @@ TEST(AwkPrograms, ArraysFunctionsAndLoops) {
        "BEGIN { fill(sq, 3); print length(sq), sq[3] }",
        "", plain("3 9\n")},
       {"function f(x) { x = 5 } BEGIN { y = 1; f(y); print y }", "", plain("1\n")},
+      // A parameter hides a global that was just used, and globals whose
+      // names look alike stay apart.
+      {"function f(x) { x = 5; p = x } BEGIN { x = 1; p = 2; f(7); x += p; print x, p }", "",
+       plain("6 5\n")},
       {"function f(a, t) { t[1] = 1 } BEGIN { f(1); print length(t) }", "", plain("0\n")},
       {"function fact(n) { return n <= 1 ? 1 : n * fact(n - 1) } BEGIN { print fact(10) }", "",
        plain("3628800\n")},

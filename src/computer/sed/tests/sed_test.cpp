@@ -269,6 +269,27 @@ TEST(SedExecutor, Substitution) {
   expect_scripts({{"s/(a|b)+/<&>/", "xaby\n", plain("x<ab>y\n")}}, {"-E"});
 }
 
+// Plain words skip the regex engine; they must still match leftmost and
+// without overlap, honour the flags, and leave no text of one line or
+// command behind in the next.
+TEST(SedExecutor, WordSubstitutionAndLineSplitting) {
+  expect_scripts({
+      {"s/aa/b/g", "aaaaa\n", plain("bba\n")},
+      {"s/ab/X/2", "abab ab\n", plain("abX ab\n")},
+      {"s/stone/\\U&/g", "stone stones\n", plain("STONE STONEs\n")},
+      {"s/a/\\u&x/", "a\n", plain("Ax\n")},
+      {"s/ab/x/Ig", "aB Ab\n", plain("x x\n")},
+      {"N;s/b/x/Mg", "ab\nb\n", plain("ax\nx\n")},
+      {"s/a/bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb/;s/b/c/", "a\nxyz\nb\n",
+       plain("cbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\nxyz\nc\n")},
+      {"s/a/b/g", "a\n\na", plain("b\n\nb")},
+      {"s/a/b/", "\n", plain("\n")},
+      {"s/a/b/", "", plain("")},
+      {"$s/a/b/", "a\na\n\n", plain("a\na\n\n")},
+      {"$!N;s/\\n/+/", "1\n2\n3", plain("1+2\n3")},
+  });
+}
+
 TEST(SedExecutor, LoopsEndAtTheStepLimit) {
   Shell sh;
   EXPECT_EQ(sed(sh, {":a;ba"}, "x\n"), failed(2, "sed: script exceeded 5000000 steps"));
