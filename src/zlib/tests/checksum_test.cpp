@@ -30,7 +30,7 @@ TEST(Checksum, KnownValues) {
   EXPECT_EQ(crc32(0, bytes("abc")), 0x352441C2u);
   EXPECT_EQ(crc32(0, bytes("123456789")), 0xCBF43926u);
   EXPECT_EQ(adler32(1, bytes("abc")), 0x024D0127u);
-  EXPECT_EQ(adler32(1, bytes("Wikipedia")), 0x11E60398u);
+  EXPECT_EQ(adler32(1, bytes("Adler checksum")), 0x2644055Cu);
   for (uint32_t start : {0u, 1u, 0xDEADBEEFu}) {
     EXPECT_EQ(crc32(start, Bytes{}), start);
     EXPECT_EQ(adler32(start, Bytes{}), start);
